@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds the client and the stand-in service, starts the
+# stand-in on loopback and opens the application against it. Usage: scripts/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup-deps.sh
+cmake -S . -B build -DBRINVALE_TESTS=ON >/dev/null
+cmake --build build -j"$(nproc)" --target brinvale brinvale-standin
+port=$(grep -E '^BRINVALE_STANDIN_PORT:' build/CMakeCache.txt | cut -d= -f2)
+./build/standin/brinvale-standin --port "$port" --cert build/standin-cert/cert.pem \
+  --key build/standin-cert/key.pem --data standin/data &
+standin=$!
+trap 'kill $standin 2>/dev/null || true' EXIT
+sleep 0.5
+export QTWEBENGINE_DISABLE_SANDBOX=1
+./build/src/brinvale

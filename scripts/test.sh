@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds the client plainly and with sanitizers,
+# and runs every test against the stand-in service. Usage: scripts/test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+./scripts/setup-deps.sh
+jobs=$(nproc)
+
+build_and_test() {  # <build dir> <cmake args...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DBRINVALE_BENCH=OFF "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  # A private HOME, session bus and unlocked keyring per run: settings, caches and the
+  # secret store never touch the user's own.
+  local home
+  home=$(mktemp -d)
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" \
+    timeout 2400 dbus-run-session -- sh -c '
+      mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+      echo -n brinvale | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+      ctest --test-dir "$0" --output-on-failure -j2 --timeout 300' "$dir"
+  rm -rf "$home"
+}
+
+echo "== plain build"
+build_and_test "$root/build"
+echo "== sanitizer build (address, undefined)"
+build_and_test "$root/build-asan" -DBRINVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "All tests passed."

@@ -1,0 +1,47 @@
+#pragma once
+// Starts the stand-in service as a real process on a free loopback port, talks to its
+// test control, and stops it. Used by tests and benchmarks.
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class StandinFixture
+{
+public:
+    StandinFixture() = default;
+    ~StandinFixture();
+    StandinFixture(const StandinFixture &) = delete;
+    StandinFixture &operator=(const StandinFixture &) = delete;
+
+    // Starts with the test control enabled; false when the process did not come up.
+    bool start(const QStringList &extraArgs = {});
+    void stop();
+
+    int port() const { return m_port; }
+    QString host() const { return QStringLiteral("localhost:%1").arg(m_port); }
+    QString baseUrl() const { return QStringLiteral("https://localhost:%1").arg(m_port); }
+
+    // Queues the next answers of an action: keys "status", "body" (raw text), "delay_ms",
+    // "drop" (close without answering), "times" (how many answers; default 1).
+    bool script(const QString &action, const QJsonObject &answer);
+    // Forgets scripts, users, sessions and the request log.
+    bool reset();
+    // Every request received since the last reset, oldest first.
+    QJsonArray log();
+    // Requests of the log whose "action" (or, for others, "path") equals the argument.
+    int count(const QString &actionOrPath);
+
+    // One HTTPS exchange with the stand-in; status 0 when no answer came.
+    struct Reply { int status = 0; QByteArray body; };
+    Reply call(const QByteArray &method, const QString &path, const QByteArray &body = {},
+               const QByteArray &contentType = "application/json");
+
+    static QString certDir();
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
