@@ -1,0 +1,633 @@
+#include "Api.h"
+
+#include "BuildConfig.h"
+#include "CachePaths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSet>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+#include <qt6keychain/keychain.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCookieKey = QStringLiteral("tsr.cookies");
+const QString kUserKeySetting = QStringLiteral("tsr.userKey");
+constexpr int kStoreTimeoutMs = 5000;
+constexpr qint64 kSessionCookieLifeS = 5184000;   // 60 days
+constexpr qint64 kCookieRewriteMs = 86400000;     // keeps a session cookie's expiry sliding
+constexpr qint64 kCacheLifeMs = 604800000LL;      // 7 days
+constexpr qint64 kRefreshThrottleMs = 60000;
+
+// Deletes a reply once its coroutine is done with it (unless its manager already did).
+struct ReplyGuard
+{
+    QPointer<QNetworkReply> reply;
+    ~ReplyGuard()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+// True when no HTTP answer (or only part of one) arrived.
+bool transferFailed(const QNetworkReply *reply)
+{
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return true;
+    const int e = reply->error();
+    // 1-99: connection, TLS, time-out, cancel; 101-199: proxy. HTTP statuses map elsewhere.
+    return (e >= 1 && e <= 99) || (e >= 101 && e <= 199);
+}
+
+} // namespace
+
+// Suspends a request until the cookie restore has finished (or the client is going away).
+struct Api::CookieWait
+{
+    Api *api;
+    bool await_ready() const noexcept { return api->m_cookiesReady || api->m_closing; }
+    void await_suspend(std::coroutine_handle<> h) { api->m_cookieWaiters.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+Api::Api(const QString &host, QObject *parent) : QObject(parent), m_host(host)
+{
+    m_nam = new QNetworkAccessManager(this);
+    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    m_ssl = QSslConfiguration::defaultConfiguration();
+    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QByteArray pem(BuildConfig::trustedCertPem);
+    if (!pem.trimmed().isEmpty()) {
+        // Adding a CA stops the on-demand loading of the system roots: add them explicitly.
+        QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+        cas += QSslCertificate::fromData(pem, QSsl::Pem);
+        m_ssl.setCaCertificates(cas);
+    }
+
+    restoreCookies();
+}
+
+Api::~Api()
+{
+    // Waiting coroutines must resume (and fail) rather than hang: wake them, and abort the
+    // transfers; they see m_closing and throw.
+    m_closing = true;
+    wakeCookieWaiters();
+    const auto replies = m_nam->findChildren<QNetworkReply *>();
+    for (QNetworkReply *r : replies) {
+        if (!r->isFinished())
+            r->abort();
+    }
+}
+
+Api *Api::shared()
+{
+    static Api *instance = new Api(QString::fromUtf8(BuildConfig::serviceHost));
+    return instance;
+}
+
+Api *Api::create(QQmlEngine *, QJSEngine *)
+{
+    Api *api = shared();
+    QJSEngine::setObjectOwnership(api, QJSEngine::CppOwnership);
+    return api;
+}
+
+ApiError Api::unreachable()
+{
+    return ApiError(QStringLiteral("Can’t reach Brinvale. Check your internet connection."), 0);
+}
+
+// ---- encoding -------------------------------------------------------------------------
+
+QString Api::encode(const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            out += QLatin1Char(char(c));
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[c >> 4]);
+            out += QLatin1Char(hex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+QStringList Api::formBody(const Fields &fields)
+{
+    QStringList pairs;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        pairs << encode(it.key()) + QLatin1Char('=') + encode(it.value());
+    return pairs;
+}
+
+QString Api::queryPair(const QString &key, const QString &value)
+{
+    return QLatin1Char('&') + encode(key) + QLatin1Char('=') + encode(value);
+}
+
+QString Api::queryString(const Fields &fields)
+{
+    QString out;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        out += queryPair(it.key(), it.value());
+    return out;
+}
+
+// ---- state ----------------------------------------------------------------------------
+
+QString Api::userName() const { return m_user ? (*m_user)["name"].string() : QString(); }
+
+QString Api::userEmail() const { return m_user ? (*m_user)["email"].string() : QString(); }
+
+QJsonObject Api::userObject() const
+{
+    return signedIn() ? m_user->raw().toObject() : QJsonObject();
+}
+
+void Api::setUser(std::optional<J> user)
+{
+    const bool same = user.has_value() == m_user.has_value()
+                      && (!user || user->raw() == m_user->raw());
+    m_user = std::move(user);
+    if (!same)
+        emit userChanged();
+}
+
+void Api::setRegistrationOpen(bool open)
+{
+    if (open == m_registrationOpen)
+        return;
+    m_registrationOpen = open;
+    emit registrationOpenChanged();
+}
+
+void Api::setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+QDateTime Api::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+void Api::setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds idle)
+{
+    m_requestTimeout = request;
+    m_idleTimeout = idle;
+}
+
+// ---- the exchange ---------------------------------------------------------------------
+
+QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
+{
+    QPointer<Api> self(this);
+    if (m_closing)
+        throw unreachable();
+    // The first requests of a launch go out with the cookies of the last one.
+    co_await CookieWait{this};
+    if (!alive(self))
+        throw unreachable();
+
+    QString address = QStringLiteral("https://") + m_host
+                      + QStringLiteral("/api/mobile.php?action=") + encode(action);
+    if (!post)
+        address += queryString(fields);
+    QNetworkRequest req(QUrl::fromEncoded(address.toLatin1()));
+    req.setHeader(QNetworkRequest::UserAgentHeader,
+                  QByteArray("TessaronMac/") + BuildConfig::appVersion);
+    req.setRawHeader("Accept", "application/json");
+    req.setTransferTimeout(int(m_idleTimeout.count()));
+    req.setSslConfiguration(m_ssl);
+
+    ReplyGuard guard;
+    if (post) {
+        Fields body = fields;
+        body.insert(QStringLiteral("action"), action);
+        body.insert(QStringLiteral("csrf"), m_csrf);
+        req.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-www-form-urlencoded"));
+        guard.reply = m_nam->post(req, formBody(body).join(QLatin1Char('&')).toUtf8());
+    } else {
+        guard.reply = m_nam->get(req);
+    }
+    QNetworkReply *reply = guard.reply;
+    // The idle limit above does not bound a slow trickle; this bounds the whole exchange.
+    QTimer::singleShot(m_requestTimeout, reply, [reply] { reply->abort(); });
+
+    co_await reply;
+    if (!alive(self) || !guard.reply)
+        throw unreachable();
+
+    if (transferFailed(reply))
+        throw unreachable();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    saveCookies();
+
+    const std::optional<J> parsed = J::parse(reply->readAll());
+    if (!parsed) {
+        throw ApiError(QStringLiteral("The server sent an unexpected response (HTTP %1). "
+                                      "Please try again later.")
+                           .arg(status),
+                       status);
+    }
+    const J &root = *parsed;
+    if (root["ok"].toBool()) {
+        const J data = root["data"];
+        const QString token = data["csrf"].string();
+        if (!token.isEmpty())
+            m_csrf = token;
+        if (data.isObject() && data.raw().toObject().contains(QStringLiteral("user"))) {
+            const J u = data["user"];
+            setUser(u.isObject() ? std::optional<J>(u) : std::nullopt);
+        }
+        const J registration = data["registration"];
+        if (registration.isPresent() && !registration.isNull())
+            setRegistrationOpen(registration.toBool());
+        co_return data;
+    }
+
+    if (status == 401) {
+        m_csrf.clear();
+        setUser(std::nullopt);
+    } else if (status == 403) {
+        m_csrf.clear();
+    }
+    QString message = root["error"].string();
+    if (message.isEmpty())
+        message = QStringLiteral("Request failed (HTTP %1).").arg(status);
+    throw ApiError(message, status);
+}
+
+QCoro::Task<void> Api::bootstrap()
+{
+    if (!m_csrf.isEmpty())
+        co_return;
+    co_await request(QStringLiteral("bootstrap"), {}, false);
+}
+
+QCoro::Task<J> Api::get(QString action, Fields fields)
+{
+    QPointer<Api> self(this);
+    if (!isCacheable(action)) {
+        co_await bootstrap();
+        if (!alive(self))
+            throw unreachable();
+        co_return co_await request(action, fields, false);
+    }
+
+    // Chosen before anything else: the answer lands here even if the user changes meanwhile.
+    const QString file = cacheURL(action, fields);
+    if (std::optional<J> cached = readCache(file)) {
+        revalidate(action, fields, file);
+        co_return *cached;
+    }
+    co_await bootstrap();
+    if (!alive(self))
+        throw unreachable();
+    const J data = co_await request(action, fields, false);
+    if (shouldCache(action, data))
+        writeCache(file, data);
+    co_return data;
+}
+
+QCoro::Task<J> Api::post(QString action, Fields fields)
+{
+    QPointer<Api> self(this);
+    invalidateCache(fields);
+    m_revalidating.clear();
+
+    std::optional<ApiError> failure;
+    J data;
+    bool retry = false;
+    try {
+        co_await bootstrap();
+        if (!alive(self))
+            throw unreachable();
+        data = co_await request(action, fields, true);
+    } catch (const ApiError &e) {
+        if (e.status() == 403 && alive(self))
+            retry = true;
+        else
+            failure = e;
+    }
+    if (retry) {
+        try {
+            m_csrf.clear();
+            co_await bootstrap();
+            if (!alive(self))
+                throw unreachable();
+            data = co_await request(action, fields, true);
+        } catch (const ApiError &e) {
+            failure = e;
+        }
+    }
+    // Again on the way out: a read that raced the write may have cached the old answer.
+    invalidateCache(fields);
+    if (failure)
+        throw *failure;
+    co_return data;
+}
+
+QCoro::Task<void> Api::logout()
+{
+    QPointer<Api> self(this);
+    try {
+        co_await post(QStringLiteral("logout"));
+    } catch (const ApiError &) {
+    }
+    if (alive(self))
+        setUser(std::nullopt);
+}
+
+// ---- JSON answer cache ----------------------------------------------------------------
+
+bool Api::isCacheable(const QString &action)
+{
+    static const QSet<QString> actions{
+        QStringLiteral("home"),    QStringLiteral("title"),   QStringLiteral("people"),
+        QStringLiteral("trailer"), QStringLiteral("filters"), QStringLiteral("catalog"),
+        QStringLiteral("spotlight"), QStringLiteral("episodes")};
+    return actions.contains(action);
+}
+
+bool Api::shouldCache(const QString &action, const J &data)
+{
+    if (data["trailer_pending"].toBool() || data["people_pending"].toBool())
+        return false;
+    if (action != QLatin1String("trailer"))
+        return true;
+    return !data["trailer"].string().isEmpty();
+}
+
+QString Api::userKey()
+{
+    QSettings settings;
+    const QString stored = settings.value(kUserKeySetting).toString();
+    if (m_csrf.isEmpty() && !m_user)
+        return stored.isEmpty() ? QStringLiteral("guest") : stored;
+    QString key = QStringLiteral("guest");
+    if (m_user) {
+        const QString id = (*m_user)["id"].string();
+        if (!id.isEmpty())
+            key = QLatin1Char('u') + id;
+    }
+    if (stored != key)
+        settings.setValue(kUserKeySetting, key);
+    return key;
+}
+
+QString Api::cacheURL(const QString &action, const Fields &fields)
+{
+    // Ids come from answers: encoded (letters and digits pass) so no text can leave the folder.
+    QString name = encode(userKey());
+    const QString id = fields.value(QStringLiteral("id"));
+    name += id.isEmpty() ? QStringLiteral("_") : QStringLiteral("_id") + encode(id) + QLatin1Char('_');
+
+    QList<std::pair<QByteArray, QString>> parts;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        if (!it.value().isEmpty())
+            parts.append({it.key().toUtf8(), it.key() + QLatin1Char('=') + it.value()});
+    }
+    std::sort(parts.begin(), parts.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList texts;
+    for (const auto &p : parts)
+        texts << p.second;
+    name += CachePaths::fileKey(texts.join(QLatin1Char('&'))).left(16);
+
+    return CachePaths::apiDirectory() + QLatin1Char('/') + encode(action) + QLatin1Char('/')
+           + name + QStringLiteral(".json");
+}
+
+std::optional<J> Api::readCache(const QString &file) const
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return std::nullopt;
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid() || modified.msecsTo(now()) >= kCacheLifeMs)
+        return std::nullopt;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return J::parse(f.readAll());
+}
+
+void Api::writeCache(const QString &file, const J &data)
+{
+    if (!data.isObject() && !data.isArray())
+        return;
+    const QByteArray bytes = data.toJson();
+    if (bytes.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return;
+    }
+    out.commit();
+}
+
+void Api::invalidateCache(const Fields &fields)
+{
+    const QString root = CachePaths::apiDirectory();
+    QDir(root + QStringLiteral("/home")).removeRecursively();
+    const QString id = fields.value(QStringLiteral("id"));
+    if (id.isEmpty())
+        return;
+    const QString mark = QStringLiteral("_id") + encode(id) + QLatin1Char('_');
+    for (const QString &folder : {QStringLiteral("title"), QStringLiteral("episodes")}) {
+        QDir dir(root + QLatin1Char('/') + folder);
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            if (name.contains(mark))
+                dir.remove(name);
+        }
+    }
+}
+
+void Api::revalidate(const QString &action, const Fields &fields, const QString &file)
+{
+    const QDateTime t = now();
+    const auto it = m_revalidating.constFind(file);
+    if (it != m_revalidating.constEnd() && it.value().msecsTo(t) < kRefreshThrottleMs)
+        return;
+    m_revalidating.insert(file, t);
+    // Nobody waits for it; it ends quietly on any failure or when the client goes away.
+    QCoro::Task<void> task = refresh(action, fields, file);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> Api::refresh(QString action, Fields fields, QString file)
+{
+    QPointer<Api> self(this);
+    try {
+        co_await bootstrap();
+        if (!alive(self))
+            co_return;
+        const J data = co_await request(action, fields, false);
+        if (!alive(self))
+            co_return;
+        if (shouldCache(action, data))
+            writeCache(file, data);
+    } catch (...) {
+    }
+}
+
+// ---- cookies --------------------------------------------------------------------------
+
+QString Api::secretService()
+{
+    // "Brinvale" in the application; each test program gets an entry of its own.
+    const QString app = QCoreApplication::applicationName();
+    return app.isEmpty() ? QStringLiteral("Brinvale") : app;
+}
+
+void Api::restoreCookies()
+{
+    auto *job = new QKeychain::ReadPasswordJob(secretService());
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(kCookieKey);
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *j) {
+        if (m_cookiesReady)
+            return;
+        if (j->error() == QKeychain::NoError)
+            finishRestore(static_cast<QKeychain::ReadPasswordJob *>(j)->textData().toUtf8(), true);
+        else
+            finishRestore({}, j->error() == QKeychain::EntryNotFound);
+    });
+    QTimer::singleShot(kStoreTimeoutMs, this, [this] {
+        if (!m_cookiesReady)
+            finishRestore({}, false);
+    });
+    job->start();
+}
+
+void Api::finishRestore(const QByteArray &stored, bool storeAnswered)
+{
+    m_cookiesReady = true;
+    m_storeUsable = storeAnswered;
+    if (!stored.isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(stored);
+        const QJsonArray list = doc.array();
+        const bool readable = doc.isArray()
+                              && std::all_of(list.begin(), list.end(),
+                                             [](const QJsonValue &v) { return v.isString(); });
+        if (readable) {
+            QNetworkCookieJar *jar = m_nam->cookieJar();
+            for (const QJsonValue &v : list) {
+                const QList<QNetworkCookie> parsed =
+                    QNetworkCookie::parseCookies(v.toString().toLatin1());
+                if (parsed.size() != 1 || parsed.first().name().isEmpty()
+                    || parsed.first().domain().isEmpty())
+                    continue;
+                jar->insertCookie(parsed.first());
+            }
+        }
+    }
+    if (m_storeUsable) {
+        // What the store holds now, so an unchanged list is not written again.
+        const QList<QNetworkCookie> cookies =
+            m_nam->cookieJar()->cookiesForUrl(QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')));
+        QJsonArray plain;
+        for (const QNetworkCookie &c : cookies)
+            plain.append(QString::fromLatin1(c.toRawForm()));
+        m_storedKey = stored.isEmpty() ? QByteArray() : QJsonDocument(plain).toJson(QJsonDocument::Compact);
+        m_storedAt = now();
+    }
+    wakeCookieWaiters();
+}
+
+void Api::wakeCookieWaiters()
+{
+    const auto waiters = std::exchange(m_cookieWaiters, {});
+    // Resumed from the event loop, never inside the caller's stack (or this destructor).
+    for (std::coroutine_handle<> h : waiters)
+        QTimer::singleShot(0, [h] { h.resume(); });
+}
+
+void Api::saveCookies()
+{
+    const QList<QNetworkCookie> cookies =
+        m_nam->cookieJar()->cookiesForUrl(QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')));
+    QJsonArray plain;
+    QJsonArray stored;
+    bool session = false;
+    const QDateTime t = now();
+    for (QNetworkCookie c : cookies) {
+        plain.append(QString::fromLatin1(c.toRawForm()));
+        if (c.isSessionCookie()) {
+            session = true;
+            c.setExpirationDate(t.addSecs(kSessionCookieLifeS));
+        }
+        stored.append(QString::fromLatin1(c.toRawForm()));
+    }
+    if (!m_cookiesReady || !m_storeUsable)
+        return;
+    const QByteArray key = QJsonDocument(plain).toJson(QJsonDocument::Compact);
+    // Unchanged lists are not written again, except that a session cookie's added expiry
+    // is moved forward once a day while the client is in use.
+    const bool stale = session && (!m_storedAt.isValid() || m_storedAt.msecsTo(t) >= kCookieRewriteMs);
+    m_wantedKey = key;
+    m_wantedText = QJsonDocument(stored).toJson(QJsonDocument::Compact);
+    if (m_writeInFlight || (key == m_storedKey && !stale))
+        return;
+    writeStoredCookies();
+}
+
+void Api::writeStoredCookies()
+{
+    m_writeInFlight = true;
+    const int job = ++m_storeJob;
+    const QByteArray key = m_wantedKey;
+    auto done = [this, job, key](bool ok) {
+        if (job != m_storeJob || !m_writeInFlight)
+            return;
+        m_writeInFlight = false;
+        if (ok) {
+            m_storedKey = key;
+            m_storedAt = now();
+        } else {
+            // No answer or a refusal: keep cookies for this run only.
+            m_storeUsable = false;
+        }
+        emit cookiesWritten(ok);
+        if (ok && m_wantedKey != m_storedKey)
+            writeStoredCookies();
+    };
+    auto *w = new QKeychain::WritePasswordJob(secretService());
+    w->setAutoDelete(true);
+    w->setInsecureFallback(false);
+    w->setKey(kCookieKey);
+    w->setTextData(QString::fromUtf8(m_wantedText));
+    connect(w, &QKeychain::Job::finished, this,
+            [done](QKeychain::Job *j) { done(j->error() == QKeychain::NoError); });
+    QTimer::singleShot(kStoreTimeoutMs, this, [done] { done(false); });
+    w->start();
+}
