@@ -2,6 +2,8 @@
 
 #include "ServiceKeys.h"
 
+#include <QJsonObject>
+
 namespace {
 
 // Spaces and tabs, not line breaks.
@@ -31,33 +33,37 @@ QString joinNonEmpty(const QStringList &parts, const QString &sep)
 
 } // namespace
 
-Item Item::from(const J &e)
+Item Item::from(const J &entry)
 {
+    // One object for all lookups: walking into the entry member by member is the hot path
+    // of every list answer.
+    const QJsonObject o = entry.isObject() ? entry.raw().toObject() : QJsonObject();
+    const auto e = [&o](const char *key) { return J(o.value(QLatin1String(key))); };
     Item i;
-    i.id = e["id"].toInt();
-    i.name = e[ServiceKeys::titleKey].string();
-    i.type = e["type"].string();
+    i.id = e("id").toInt();
+    i.name = e(ServiceKeys::titleKey).string();
+    i.type = e("type").string();
     if (i.type.isEmpty())
         i.type = QString::fromLatin1(ServiceKeys::movieType);
-    i.description = e["description"].string();
-    i.poster = e["poster"].string();
-    i.backdrop = e["backdrop"].string();
-    i.genres = e["genres"].string();
-    i.year = e["year"].string();
-    i.runtime = e["runtime"].string();
-    i.rating = e["rating"].toDouble();
-    i.ratingCount = e["rating_count"].toInt();
-    i.isNew = e["is_new"].toBool();
-    i.episodeId = e["episode_id"].toInt();
-    i.season = e["season"].toInt();
-    i.episodeNumber = e["episode"].toInt();
-    i.position = e["position_seconds"].toInt();
-    i.duration = e["duration_seconds"].toInt();
-    const J pos = e["position_seconds"];
+    i.description = e("description").string();
+    i.poster = e("poster").string();
+    i.backdrop = e("backdrop").string();
+    i.genres = e("genres").string();
+    i.year = e("year").string();
+    i.runtime = e("runtime").string();
+    i.rating = e("rating").toDouble();
+    i.ratingCount = e("rating_count").toInt();
+    i.isNew = e("is_new").toBool();
+    i.episodeId = e("episode_id").toInt();
+    i.season = e("season").toInt();
+    i.episodeNumber = e("episode").toInt();
+    i.position = e("position_seconds").toInt();
+    i.duration = e("duration_seconds").toInt();
+    const J pos = e("position_seconds");
     i.hasProgress = pos.isPresent() && !pos.isNull();
-    i.hidden = e["hidden"].toBool();
-    i.saved = e[ServiceKeys::watchlistKey].toBool();
-    i.liked = e["liked"].toBool();
+    i.hidden = e("hidden").toBool();
+    i.saved = e(ServiceKeys::watchlistKey).toBool();
+    i.liked = e("liked").toBool();
     return i;
 }
 

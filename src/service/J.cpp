@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -40,6 +39,27 @@ std::optional<qint64> truncated(double d)
     return static_cast<qint64>(std::trunc(d));
 }
 
+// An optional sign and one or more ASCII digits, nothing else, within 64 bits.
+std::optional<qint64> decimalInteger(const QString &t)
+{
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype k = i; k < t.size(); ++k)
+        if (t[k] < u'0' || t[k] > u'9')
+            return std::nullopt;
+    const QByteArray b = t.toLatin1();
+    const char *p = b.constData() + (b.startsWith('+') ? 1 : 0);
+    const char *e = b.constData() + b.size();
+    qint64 v = 0;
+    const auto r = std::from_chars(p, e, v);
+    if (r.ec != std::errc() || r.ptr != e)
+        return std::nullopt;
+    return v;
+}
+
 } // namespace
 
 std::optional<J> J::parse(const QByteArray &bytes)
@@ -53,6 +73,14 @@ std::optional<J> J::parse(const QByteArray &bytes)
     if (doc.isArray())
         return J(QJsonValue(doc.array()));
     return std::nullopt;
+}
+
+J J::operator[](QLatin1String key) const
+{
+    if (!m_present || !m_raw.isObject())
+        return J();
+    const QJsonValue v = m_raw[key];
+    return v.isUndefined() ? J() : J(v);
 }
 
 J J::operator[](const QString &key) const
@@ -109,19 +137,12 @@ qint64 J::toInt() const
             return *i;
         return truncated(m_raw.toDouble()).value_or(0);
     }
-    const QString t = string();
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (decimal.match(t).hasMatch()) {
-        const QByteArray b = t.toLatin1();
-        const char *p = b.constData();
-        const char *e = p + b.size();
-        if (*p == '+')
-            ++p;
-        qint64 v = 0;
-        const auto r = std::from_chars(p, e, v);
-        if (r.ec == std::errc() && r.ptr == e)
-            return v;
-    }
+    // Only texts are left that can read as numbers (absent, null, objects and arrays give 0).
+    if (!m_present || !m_raw.isString())
+        return 0;
+    const QString t = m_raw.toString();
+    if (const auto v = decimalInteger(t))
+        return *v;
     if (const auto d = strtodWhole(t))
         return truncated(*d).value_or(0);
     return 0;
@@ -133,14 +154,18 @@ std::optional<double> J::toDouble() const
         return m_raw.toBool() ? 1.0 : 0.0;
     if (m_present && m_raw.isDouble())
         return m_raw.toDouble();
-    return strtodWhole(string());
+    if (!m_present || !m_raw.isString())
+        return std::nullopt;
+    return strtodWhole(m_raw.toString());
 }
 
 bool J::toBool() const
 {
     if (m_present && isNumber(m_raw))
         return m_raw.isBool() ? m_raw.toBool() : m_raw.toDouble() != 0.0;
-    const QString t = string();
+    if (!m_present || !m_raw.isString())
+        return false;
+    const QString t = m_raw.toString();
     return t == QLatin1String("true") || t == QLatin1String("1");
 }
 

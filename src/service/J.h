@@ -22,7 +22,8 @@ public:
     const QJsonValue &raw() const { return m_raw; }
 
     J operator[](const QString &key) const;
-    J operator[](const char *key) const { return (*this)[QString::fromLatin1(key)]; }
+    J operator[](QLatin1String key) const;
+    J operator[](const char *key) const { return (*this)[QLatin1String(key)]; }
 
     QString string() const;
     qint64 toInt() const;
