@@ -1,2 +1,324 @@
+// brinvale-standin: the streaming service for local runs and tests, over HTTPS on loopback.
+#include "Catalogue.h"
+#include "Control.h"
+#include "Images.h"
+#include "Pages.h"
+#include "Service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QUrl>
+#include <httplib.h>
+
+#include <csignal>
 #include <cstdio>
-int main() { std::puts("listening on 0"); return 1; }
+#include <optional>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Options
+{
+    int port = 0;
+    QString cert;
+    QString key;
+    QString data = QStringLiteral(BRINVALE_STANDIN_DATA_DIR);
+    bool testControl = false;
+};
+
+bool parseArgs(int argc, char **argv, Options *o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (a == QLatin1String("--port") && hasValue)
+            o->port = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (a == QLatin1String("--cert") && hasValue)
+            o->cert = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--key") && hasValue)
+            o->key = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--data") && hasValue)
+            o->data = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--test-control"))
+            o->testControl = true;
+        else
+            return false;
+    }
+    return !o->cert.isEmpty() && !o->key.isEmpty() && o->port >= 0 && o->port < 65536;
+}
+
+// Form and query decoding: "+" is a space, then percent escapes.
+Fields decodePairs(const std::string &text)
+{
+    Fields out;
+    const QByteArray all = QByteArray::fromStdString(text);
+    for (const QByteArray &pair : all.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        QByteArray k = eq < 0 ? pair : pair.left(eq);
+        QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        k.replace('+', ' ');
+        v.replace('+', ' ');
+        out.insert(QUrl::fromPercentEncoding(k), QUrl::fromPercentEncoding(v));
+    }
+    return out;
+}
+
+Fields queryOf(const httplib::Request &req)
+{
+    const auto q = req.target.find('?');
+    return q == std::string::npos ? Fields() : decodePairs(req.target.substr(q + 1));
+}
+
+Fields formOf(const httplib::Request &req)
+{
+    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0)
+        return {};
+    return decodePairs(req.body);
+}
+
+QByteArray sessionCookie(const httplib::Request &req)
+{
+    const QByteArray header = QByteArray::fromStdString(req.get_header_value("Cookie"));
+    const QByteArray prefix = QByteArray(Service::cookieName) + '=';
+    for (QByteArray part : header.split(';')) {
+        part = part.trimmed();
+        if (part.startsWith(prefix))
+            return part.mid(prefix.size());
+    }
+    return {};
+}
+
+QJsonObject toJson(const Fields &f)
+{
+    QJsonObject o;
+    for (auto it = f.cbegin(); it != f.cend(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+QString actionOf(const httplib::Request &req)
+{
+    if (req.path != "/api/mobile.php")
+        return {};
+    const QString a = queryOf(req).value("action");
+    return a.isEmpty() ? formOf(req).value("action") : a;
+}
+
+void sendJson(httplib::Response &res, int status, const QByteArray &body)
+{
+    res.status = status;
+    res.set_content(body.toStdString(), "application/json");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options opt;
+    if (!parseArgs(argc, argv, &opt)) {
+        std::fprintf(stderr, "usage: brinvale-standin --cert FILE --key FILE [--port N] [--data DIR]"
+                             " [--test-control]\n");
+        return 2;
+    }
+
+    // Signals are taken by one thread with sigwait, so block them before any thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Catalogue catalogue;
+    QString error;
+    if (!catalogue.load(opt.data + QStringLiteral("/catalog.json"), &error)) {
+        std::fprintf(stderr, "brinvale-standin: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    httplib::SSLServer server(QFile::encodeName(opt.cert).constData(), QFile::encodeName(opt.key).constData());
+    if (!server.is_valid()) {
+        std::fprintf(stderr, "brinvale-standin: cannot load the certificate or key\n");
+        return 1;
+    }
+    // Keep-alive connections hold a worker each; the client and image loads open several.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+
+    int port = opt.port;
+    if (port == 0)
+        port = server.bind_to_any_port("127.0.0.1");
+    else if (!server.bind_to_port("127.0.0.1", port))
+        port = -1;
+    if (port <= 0) {
+        std::fprintf(stderr, "brinvale-standin: cannot listen on 127.0.0.1:%d\n", opt.port);
+        return 1;
+    }
+    const QString base = QStringLiteral("https://localhost:%1").arg(port);
+
+    Service service(catalogue, opt.data, base);
+    Control control;
+    Images images([&catalogue](const QString &kind, qint64 id) {
+        return kind == QLatin1String("person") ? catalogue.hasPerson(int(id)) : catalogue.title(id) != nullptr;
+    });
+    const QString mediaDir = opt.data + QStringLiteral("/media");
+
+    // Every route but the test control goes through here: the request is logged, and a
+    // scripted answer, when one is queued, replaces or adjusts the normal one.
+    using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+    auto serve = [&](Handler normal) {
+        return [&, normal](const httplib::Request &req, httplib::Response &res) {
+            if (!opt.testControl)
+                return normal(req, res);
+            const QString action = actionOf(req);
+            control.log(QJsonObject{
+                {"method", QString::fromStdString(req.method)},
+                {"path", QString::fromStdString(req.path)},
+                {"action", action},
+                {"query", toJson(queryOf(req))},
+                {"form", toJson(formOf(req))},
+                {"headers", QJsonObject{{"user-agent", QString::fromStdString(req.get_header_value("User-Agent"))},
+                                        {"accept", QString::fromStdString(req.get_header_value("Accept"))},
+                                        {"cookie", QString::fromStdString(req.get_header_value("Cookie"))},
+                                        {"content-type", QString::fromStdString(req.get_header_value("Content-Type"))}}}});
+            const std::optional<Script> script =
+                control.take(action.isEmpty() ? QString::fromStdString(req.path) : action);
+            if (!script)
+                return normal(req, res);
+            if (script->delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(script->delayMs));
+            if (script->drop) {
+                // Cut the connection under the TLS layer: the client gets no answer at all.
+                if (req.ssl)
+                    ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+                res.status = 500;
+                return;
+            }
+            if (script->body) {
+                QJsonParseError pe;
+                QJsonDocument::fromJson(*script->body, &pe);
+                res.status = script->status > 0 ? script->status : 200;
+                res.set_content(script->body->toStdString(),
+                                pe.error == QJsonParseError::NoError ? "application/json" : "text/html");
+                return;
+            }
+            normal(req, res);
+            if (script->status > 0)
+                res.status = script->status;
+        };
+    };
+
+    auto api = [&](const httplib::Request &req, httplib::Response &res) {
+        const Reply r = service.handle(actionOf(req), req.method == "POST", queryOf(req), formOf(req),
+                                       sessionCookie(req));
+        for (const QByteArray &c : r.setCookies)
+            res.headers.emplace("Set-Cookie", c.toStdString());
+        res.set_header("Cache-Control", "no-store");
+        res.status = r.status;
+        res.set_content(r.body.toStdString(), r.contentType.constData());
+    };
+    server.Get("/api/mobile.php", serve(api));
+    server.Post("/api/mobile.php", serve(api));
+
+    server.Get("/img/(.*)", serve([&](const httplib::Request &req, httplib::Response &res) {
+        const Images::Result r = images.get(QString::fromStdString(req.matches[1]));
+        if (!r.found) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        res.set_header("Cache-Control", "public, max-age=86400");
+        res.set_content(r.bytes.toStdString(), r.contentType.constData());
+    }));
+
+    auto html = [](httplib::Response &res, const QByteArray &body) {
+        if (body.isEmpty()) {
+            res.status = 404;
+            res.set_content("<!doctype html><title>Not found</title><p>Not found</p>", "text/html");
+            return;
+        }
+        res.set_content(body.toStdString(), "text/html; charset=utf-8");
+    };
+    server.Get("/web/apps.php", serve([&](const httplib::Request &, httplib::Response &res) { html(res, Pages::apps()); }));
+    server.Get("/web/title.php", serve([&](const httplib::Request &req, httplib::Response &res) {
+        html(res, Pages::title(catalogue, queryOf(req).value("id").toLongLong()));
+    }));
+    server.Get("/web/trailer_embed.php", serve([&](const httplib::Request &req, httplib::Response &res) {
+        const Fields q = queryOf(req);
+        html(res, Pages::trailer(q.value("key"), q.value("bg") == QLatin1String("1")));
+    }));
+    server.Get("/web/embed.php", serve([&](const httplib::Request &req, httplib::Response &res) {
+        const Fields q = queryOf(req);
+        html(res, Pages::embed(catalogue, q.value("id").toLongLong(), q.value("episode").toLongLong(), mediaDir));
+    }));
+    // Media files by plain name only (no folders, no "..); the server answers Range requests.
+    server.Get("/media/([A-Za-z0-9_][A-Za-z0-9._-]*)", serve([&](const httplib::Request &req, httplib::Response &res) {
+        QFile f(mediaDir + QLatin1Char('/') + QString::fromStdString(req.matches[1]));
+        if (!f.open(QIODevice::ReadOnly)) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        const QString name = f.fileName();
+        const char *type = name.endsWith(".mp4") ? "video/mp4"
+                         : name.endsWith(".webm") ? "video/webm"
+                         : name.endsWith(".m3u8") ? "application/vnd.apple.mpegurl"
+                         : name.endsWith(".ts") ? "video/mp2t" : "application/octet-stream";
+        res.set_content(f.readAll().toStdString(), type);
+    }));
+
+    if (opt.testControl) {
+        auto jsonBody = [](const httplib::Request &req) {
+            return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        };
+        server.Post("/__control/script", [&](const httplib::Request &req, httplib::Response &res) {
+            if (control.addScript(jsonBody(req)))
+                sendJson(res, 200, R"({"ok":true})");
+            else
+                sendJson(res, 400, R"({"ok":false,"error":"no action"})");
+        });
+        server.Post("/__control/reset", [&](const httplib::Request &, httplib::Response &res) {
+            control.reset();
+            service.reset();
+            sendJson(res, 200, R"({"ok":true})");
+        });
+        server.Get("/__control/log", [&](const httplib::Request &, httplib::Response &res) {
+            sendJson(res, 200, QJsonDocument(control.log()).toJson(QJsonDocument::Compact));
+        });
+        server.Post("/__control/config", [&](const httplib::Request &req, httplib::Response &res) {
+            const QJsonObject o = jsonBody(req);
+            if (o.contains("registration"))
+                service.setRegistration(o.value("registration").toBool());
+            sendJson(res, 200, R"({"ok":true})");
+        });
+    }
+
+    // Anything else: 404, but still logged and scriptable.
+    auto notFound = [](const httplib::Request &, httplib::Response &res) {
+        res.status = 404;
+        res.set_content("not found", "text/plain");
+    };
+    server.Get("/(?!__control/).*", serve(notFound));
+    server.Post("/(?!__control/).*", serve(notFound));
+
+    std::thread signalThread([&server, &stopSignals] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.stop();
+        // stop() waits for keep-alive clients to go; do not let one hold the exit.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::fflush(stdout);
+        _exit(0);
+    });
+    signalThread.detach();
+
+    std::printf("listening on %d\n", port);
+    std::fflush(stdout);
+    server.listen_after_bind();
+    return 0;
+}

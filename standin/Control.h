@@ -1,0 +1,35 @@
+#pragma once
+// Test control: scripted answers queued per action (or per path) and the request log.
+// Thread-safe.
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+struct Script
+{
+    int status = 0;                  // 0: keep the normal handler's status
+    std::optional<QByteArray> body;  // answered raw, without running the handler
+    int delayMs = 0;
+    bool drop = false;               // close the connection without an answer
+};
+
+class Control
+{
+public:
+    // From the JSON of POST /__control/script; false when it names no action.
+    bool addScript(const QJsonObject &o);
+    std::optional<Script> take(const QString &key);
+    void log(const QJsonObject &entry);
+    QJsonArray log() const;
+    void reset();
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, std::deque<Script>> m_scripts;
+    QJsonArray m_log;
+};

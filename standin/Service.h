@@ -1,0 +1,103 @@
+#pragma once
+// The JSON endpoint: one handler per action, the answer envelope, sessions and csrf checks,
+// and each user's watchlist, likes and viewing history. Thread-safe (one lock).
+#include "Accounts.h"
+#include "Catalogue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <mutex>
+#include <optional>
+
+using Fields = QHash<QString, QString>;
+
+struct Reply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QByteArray> setCookies;
+};
+
+class Service
+{
+public:
+    static constexpr const char *cookieName = "brinvale_session";
+
+    Service(const Catalogue &catalogue, QString dataDir, QString base);
+
+    // Back to the data file's users and registration flag; forgets every session.
+    void reset();
+    void setRegistration(bool open);
+
+    // One request to /api/mobile.php. sessionId is the value of the session cookie, if any.
+    Reply handle(const QString &action, bool post, const Fields &query, const Fields &form,
+                 const QByteArray &sessionId);
+
+    static bool isWrite(const QString &action);
+
+private:
+    struct Ctx
+    {
+        Fields f;
+        Session *session = nullptr;
+        User *user = nullptr;
+        Reply reply;
+    };
+    struct Resume
+    {
+        const EpisodeInfo *episode = nullptr;
+        qint64 position = 0;
+        bool finished = false;
+    };
+
+    Reply read(const QString &action, Ctx &c);
+    Reply write(const QString &action, Ctx &c);
+    Reply login(Ctx &c, const QByteArray &sessionId);
+    Reply registerUser(Ctx &c, const QByteArray &sessionId);
+
+    QJsonObject bootstrap(Ctx &c);
+    Reply home(Ctx &c);
+    Reply catalog(Ctx &c);
+    Reply filters(Ctx &c);
+    Reply spotlight(Ctx &c);
+    Reply library(Ctx &c);
+    Reply title(Ctx &c);
+    Reply trailer(Ctx &c);
+    Reply people(Ctx &c);
+    Reply episodes(Ctx &c);
+    Reply sources(Ctx &c);
+    Reply appRelease(Ctx &c);
+    Reply watchlist(Ctx &c);
+    Reply like(Ctx &c);
+    Reply progress(Ctx &c);
+    Reply markWatched(Ctx &c);
+
+    const TitleInfo *titleField(Ctx &c, Reply *error);
+    QJsonObject entry(const TitleInfo &t, const User *u) const;
+    QJsonArray entries(const QList<qint64> &ids, const User *u) const;
+    QJsonObject historyEntry(const HistoryEntry &h, const User *u) const;
+    QJsonArray credits(const TitleInfo &t, bool crew) const;
+    QJsonObject likes(const TitleInfo &t, const User *u) const;
+    Resume resumeOf(const TitleInfo &t, const User *u) const;
+    const EpisodeInfo *nextEpisode(const EpisodeInfo &e) const;
+    static HistoryEntry *historyFor(User *u, qint64 titleId, qint64 episodeId);
+    void touchHistory(User &u, const HistoryEntry &h);
+    QString img(const char *kind, qint64 id) const;
+    QString expand(QString text) const;
+    QJsonObject userJson(const User *u) const;
+    QByteArray cookie(const Session &s) const;
+
+    const Catalogue &m_cat;
+    const QString m_dataDir;
+    const QString m_base;
+    std::mutex m_mutex;
+    Accounts m_accounts;
+    bool m_registration = true;
+};
+
+Reply okReply(const QJsonObject &data, int status = 200);
+Reply errorReply(int status, const QString &message);
