@@ -311,7 +311,7 @@ int main(int argc, char **argv)
         sigwait(&stopSignals, &sig);
         server.stop();
         // stop() waits for keep-alive clients to go; do not let one hold the exit.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::fflush(stdout);
         _exit(0);
     });
