@@ -1,26 +1,11 @@
 #include "Item.h"
 
 #include "ServiceKeys.h"
+#include "TextUtil.h"
 
 #include <QJsonObject>
 
 namespace {
-
-// Spaces and tabs, not line breaks.
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s.at(b)))
-        ++b;
-    while (e > b && isBlank(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
-}
 
 QString joinNonEmpty(const QStringList &parts, const QString &sep)
 {
@@ -88,14 +73,14 @@ QString Item::kindWord() const
 QString Item::primaryGenre() const
 {
     const QStringList pieces = genres.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? QString() : trimBlanks(pieces.first());
+    return pieces.isEmpty() ? QString() : TextUtil::trimBlanks(pieces.first());
 }
 
 QStringList Item::genreList() const
 {
     QStringList out;
     for (const QString &p : genres.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString t = trimBlanks(p);
+        const QString t = TextUtil::trimBlanks(p);
         if (!t.isEmpty())
             out.append(t);
     }

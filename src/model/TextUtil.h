@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+namespace TextUtil {
+
+// Spaces and tabs: white space other than line breaks.
+inline bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+inline QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s.at(b)))
+        ++b;
+    while (e > b && isBlank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace TextUtil
