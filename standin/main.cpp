@@ -102,6 +102,14 @@ QJsonObject toJson(const Fields &f)
     return o;
 }
 
+// Passwords never reach the log, not even the test one.
+QJsonObject loggedForm(Fields f)
+{
+    if (!f.value(QStringLiteral("password")).isEmpty())
+        f.insert(QStringLiteral("password"), QStringLiteral("(hidden)"));
+    return toJson(f);
+}
+
 QString actionOf(const httplib::Request &req)
 {
     if (req.path != "/api/mobile.php")
@@ -181,7 +189,7 @@ int main(int argc, char **argv)
                 {"path", QString::fromStdString(req.path)},
                 {"action", action},
                 {"query", toJson(queryOf(req))},
-                {"form", toJson(formOf(req))},
+                {"form", loggedForm(formOf(req))},
                 {"headers", QJsonObject{{"user-agent", QString::fromStdString(req.get_header_value("User-Agent"))},
                                         {"accept", QString::fromStdString(req.get_header_value("Accept"))},
                                         {"cookie", QString::fromStdString(req.get_header_value("Cookie"))},
