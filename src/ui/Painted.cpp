@@ -1,0 +1,220 @@
+#include "Painted.h"
+
+#include <QConicalGradient>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+// ---- RingArc
+
+RingArc::RingArc(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void RingArc::setColor(const QColor &c)
+{
+    if (m_color == c)
+        return;
+    m_color = c;
+    emit changed();
+    update();
+}
+
+void RingArc::setLineWidth(qreal w)
+{
+    if (qFuzzyCompare(m_lineWidth, w))
+        return;
+    m_lineWidth = w;
+    emit changed();
+    update();
+}
+
+void RingArc::setTrim(qreal t)
+{
+    t = qBound<qreal>(0, t, 1);
+    if (qFuzzyCompare(m_trim, t))
+        return;
+    m_trim = t;
+    emit changed();
+    update();
+}
+
+void RingArc::paint(QPainter *p)
+{
+    const qreal lw = m_lineWidth;
+    const QRectF circle = boundingRect().adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
+    if (circle.width() <= 0 || m_trim <= 0)
+        return;
+    p->setRenderHint(QPainter::Antialiasing);
+
+    // Qt's conic gradient turns counter-clockwise from three o'clock; the arc runs clockwise,
+    // so the opacity ramp is laid out backwards: clockwise angle a sits at 1 - a/360.
+    QConicalGradient g(circle.center(), 0);
+    QColor opaque = m_color, clear = m_color;
+    clear.setAlphaF(0);
+    g.setColorAt(0, opaque);
+    g.setColorAt(1, clear);
+
+    QPen pen(QBrush(g), lw, Qt::SolidLine, Qt::FlatCap);
+    p->setPen(pen);
+    // Clockwise on screen is a negative span in Qt's angles.
+    p->drawArc(circle, 0, -int(std::lround(m_trim * 360 * 16)));
+
+    // The head's round end; the tail's would be transparent anyway.
+    const qreal a = -m_trim * 2 * M_PI;
+    const QPointF head(circle.center().x() + circle.width() / 2 * std::cos(a),
+                       circle.center().y() - circle.height() / 2 * std::sin(a));
+    QColor headColor = m_color;
+    headColor.setAlphaF(m_color.alphaF() * float(m_trim));
+    p->setPen(Qt::NoPen);
+    p->setBrush(headColor);
+    // Only the half beyond the arc's end: clip to the side of the end radius it points to.
+    QPainterPath cap;
+    cap.addEllipse(head, lw / 2, lw / 2);
+    QPainterPath ahead;
+    const QPointF dir(std::sin(a), std::cos(a)); // clockwise tangent on screen
+    const QPointF n(std::cos(a), -std::sin(a));
+    ahead.moveTo(head + n * lw);
+    ahead.lineTo(head + n * lw + dir * lw);
+    ahead.lineTo(head - n * lw + dir * lw);
+    ahead.lineTo(head - n * lw);
+    ahead.closeSubpath();
+    p->drawPath(cap.intersected(ahead));
+}
+
+// ---- RoundedGradient
+
+RoundedGradient::RoundedGradient(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void RoundedGradient::setColors(const QVariantList &c)
+{
+    if (m_colors == c)
+        return;
+    m_colors = c;
+    emit changed();
+    update();
+}
+
+void RoundedGradient::setStart(QPointF pt)
+{
+    if (m_start == pt)
+        return;
+    m_start = pt;
+    emit changed();
+    update();
+}
+
+void RoundedGradient::setEnd(QPointF pt)
+{
+    if (m_end == pt)
+        return;
+    m_end = pt;
+    emit changed();
+    update();
+}
+
+void RoundedGradient::setRadius(qreal r)
+{
+    if (qFuzzyCompare(m_radius, r))
+        return;
+    m_radius = r;
+    emit changed();
+    update();
+}
+
+void RoundedGradient::paint(QPainter *p)
+{
+    if (m_colors.isEmpty())
+        return;
+    const QRectF r = boundingRect();
+    if (r.isEmpty())
+        return;
+    // Unit coordinates stretched over the box, like the platform's gradients.
+    QLinearGradient g(m_start, m_end);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    const int n = int(m_colors.size());
+    for (int i = 0; i < n; ++i)
+        g.setColorAt(n == 1 ? 0 : qreal(i) / (n - 1), m_colors.at(i).value<QColor>());
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(g);
+    const qreal radius = qMin(m_radius, qMin(r.width(), r.height()) / 2);
+    if (radius > 0)
+        p->drawRoundedRect(r, radius, radius);
+    else
+        p->drawRect(r);
+}
+
+// ---- GradientText
+
+GradientText::GradientText(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    relayout();
+}
+
+void GradientText::setText(const QString &t)
+{
+    if (m_text == t)
+        return;
+    m_text = t;
+    relayout();
+}
+
+void GradientText::setFont(const QFont &f)
+{
+    if (m_font == f)
+        return;
+    m_font = f;
+    relayout();
+}
+
+void GradientText::setTop(const QColor &c)
+{
+    if (m_top == c)
+        return;
+    m_top = c;
+    emit changed();
+    update();
+}
+
+void GradientText::setBottom(const QColor &c)
+{
+    if (m_bottom == c)
+        return;
+    m_bottom = c;
+    emit changed();
+    update();
+}
+
+qreal GradientText::textWidth() const
+{
+    return QFontMetricsF(m_font).horizontalAdvance(m_text);
+}
+
+void GradientText::relayout()
+{
+    const QFontMetricsF fm(m_font);
+    setImplicitSize(fm.horizontalAdvance(m_text), fm.height());
+    emit changed();
+    update();
+}
+
+void GradientText::paint(QPainter *p)
+{
+    const QFontMetricsF fm(m_font);
+    QPainterPath path;
+    // Trailing-aligned: a numeral wider than the box overflows on the leading side.
+    const qreal x = width() - fm.horizontalAdvance(m_text);
+    path.addText(x, fm.ascent(), m_font, m_text);
+    QLinearGradient g(0, 0, 0, fm.height());
+    g.setColorAt(0, m_top);
+    g.setColorAt(1, m_bottom);
+    p->setRenderHint(QPainter::Antialiasing);
+    p->fillPath(path, g);
+}
