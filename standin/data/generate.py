@@ -52,7 +52,7 @@ def trailer_key():
 
 
 def sentence(name, kind):
-    subject = rng.choice(["a retired pilot", "two estranged sisters", "a young archivist",
+    subject = rng.choice(["a retired pilot", "an estranged sister", "a young archivist",
                           "a small-town detective", "a crew of misfits", "an exiled prince",
                           "a night-shift nurse", "a failing magician"])
     verb = rng.choice(["uncovers", "chases", "inherits", "must outrun", "tries to forget",
