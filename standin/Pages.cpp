@@ -26,9 +26,9 @@ QByteArray Pages::apps()
     return page(QStringLiteral("Brinvale apps"),
                 QStringLiteral(
                     "<main style=\"padding:40px;max-width:720px\"><h1>Brinvale everywhere</h1>"
-                    "<section id=\"download-mac\"><h2>Brinvale for Mac</h2>"
+                    "<section id=\"download-linux\"><h2>Brinvale for Linux</h2>"
                     "<p>Version 3.3.0 (build 330). Requires macOS 13 or later.</p>"
-                    "<p><a href=\"#download-mac\">Download for Mac</a></p></section>"
+                    "<p><a href=\"#download-linux\">Download for Linux</a></p></section>"
                     "<section id=\"download-linux\"><h2>Brinvale for Linux</h2>"
                     "<p>The desktop client for Debian 12 and later.</p></section></main>"));
 }
