@@ -1,19 +1,30 @@
+#include "TessaronApp.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 int main(int argc, char *argv[])
 {
+    // The video player and the web pages share one OpenGL scene graph; both must be chosen
+    // before the application object exists. Neither starts anything here.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Brinvale"));
     QGuiApplication::setApplicationName(QStringLiteral("Brinvale"));
     std::setlocale(LC_NUMERIC, "C");
+    TessaronApp::registerFonts();
 
+    TessaronApp tessaron(Api::shared(), Updater::shared());
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&tessaron)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Brinvale/app/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

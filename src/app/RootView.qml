@@ -1,0 +1,109 @@
+import Brinvale
+import QtQuick
+
+// Sidebar and navigation stack, with the update overlays and the toast above everything.
+Item {
+    id: root
+    required property TessaronApp app
+    readonly property AppModel model: app.model
+    readonly property Updater updater: app.updater
+    readonly property bool sidebarShown: !model.playing
+
+    Component.onCompleted: app.start()
+
+    Sidebar {
+        id: sidebar
+        app: root.app
+        width: root.sidebarShown ? 232 : 0
+        clip: true
+        anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
+        Behavior on width {
+            NumberAnimation { duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeInOut }
+        }
+    }
+
+    // The navigation stack: the section's screen, and every pushed page over it.
+    Rectangle {
+        id: detail
+        objectName: "detail"
+        color: Palette.background
+        anchors { top: parent.top; bottom: parent.bottom; left: sidebar.right; right: parent.right }
+
+        Loader {
+            id: screen
+            objectName: "screen"
+            anchors.fill: parent
+            visible: root.model.path.count === 0
+            // A new component per tab, so the screen is built afresh with fresh state.
+            sourceComponent: placeholderScreen
+            property int builtFor: -1
+            Connections {
+                target: root.model
+                function onTabChanged() { screen.rebuild() }
+            }
+            function rebuild() {
+                active = false
+                builtFor = root.model.tab
+                active = true
+            }
+            Component.onCompleted: builtFor = root.model.tab
+        }
+
+        Repeater {
+            model: root.model.path
+            delegate: PlaceholderPage {
+                required property int index
+                required property string kind
+                required property var titleId
+                anchors.fill: parent
+                visible: index === root.model.path.count - 1
+                kicker: kind === "title" ? "TITLE" : "PLAYER"
+                heading: kind === "title" && root.model.hasPreview(titleId)
+                         ? root.model.preview(titleId).name : (kind === "title" ? "Title" : "Now playing")
+                note: "This page comes in a later version."
+                showBack: true
+                onBack: root.model.goBack()
+            }
+        }
+    }
+
+    Component {
+        id: placeholderScreen
+        PlaceholderPage {
+            kicker: "BRINVALE"
+            heading: root.model.tabTitle(screen.builtFor < 0 ? root.model.tab : screen.builtFor)
+            note: "This screen comes in a later version."
+        }
+    }
+
+    UpdateAvailableCard {
+        id: card
+        objectName: "updateCard"
+        app: root.app
+        shown: root.updater.hasOffer && !root.updater.required && !root.model.playing
+        anchors { right: parent.right; rightMargin: 24 }
+        y: shown ? 20 : -height - 10
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
+        Behavior on opacity { NumberAnimation { duration: 250 } }
+    }
+
+    UpdateRequiredView {
+        id: gate
+        objectName: "updateGate"
+        app: root.app
+        anchors.fill: parent
+        shown: root.updater.required
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+    }
+
+    Toast {
+        objectName: "toast"
+        model: root.model
+        anchors.horizontalCenter: parent.horizontalCenter
+        bottomY: root.height - 30
+    }
+}

@@ -1,0 +1,186 @@
+import Brinvale
+import QtQuick
+
+// The left column: brand header, one row per section, and the account chip.
+Rectangle {
+    id: sidebar
+    required property TessaronApp app
+    readonly property AppModel model: app.model
+    readonly property Api api: app.api
+    property alias hoverState: hover
+
+    color: Palette.surface
+
+    SidebarModel { id: hover }
+
+    Column {
+        id: header
+        width: 232
+        anchors { top: parent.top; left: parent.left }
+
+        Row {
+            x: 18
+            topPadding: 34
+            bottomPadding: 22
+            spacing: 12
+            Image {
+                source: "qrc:/qt/qml/Brinvale/resources/logo.svg"
+                sourceSize: Qt.size(80, 80)
+                width: 40
+                height: 40
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    text: "BRINVALE"
+                    color: Palette.text
+                    font: Fonts.displayFont(22)
+                }
+                Text {
+                    text: "MOVIES & TV SHOWS"
+                    color: Palette.textMuted
+                    font: Fonts.system(9, Font.Bold)
+                }
+            }
+        }
+
+        Column {
+            x: 10
+            width: parent.width - 20
+            spacing: 4
+            Repeater {
+                model: [Tab.Home, Tab.Spotlight, Tab.Movies, Tab.Series, Tab.Search, Tab.Library, Tab.Account]
+                delegate: Rectangle {
+                    id: row
+                    required property int modelData
+                    readonly property bool selected: sidebar.model.tab === modelData
+                    readonly property bool hovered: hover.hovered === modelData
+                    readonly property color tint: selected ? Palette.accent
+                                                           : hovered ? Palette.text : Palette.textSecondary
+                    objectName: "row" + modelData
+                    width: parent.width
+                    height: 42
+                    radius: 12
+                    color: selected ? Palette.alpha(Palette.accent, 0.14)
+                                    : hovered ? Palette.white(0.07) : "transparent"
+                    Row {
+                        x: 14
+                        spacing: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        Item {
+                            width: 22
+                            height: 18
+                            Icon {
+                                anchors.centerIn: parent
+                                width: 17
+                                height: 17
+                                name: sidebar.model.tabIcon(row.modelData)
+                                color: row.tint
+                                filled: true
+                            }
+                        }
+                        Text {
+                            text: sidebar.model.tabTitle(row.modelData)
+                            color: row.tint
+                            font: Fonts.system(14, Font.DemiBold)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onEntered: hover.rowEntered(row.modelData)
+                        onExited: hover.rowExited(row.modelData)
+                        onClicked: sidebar.model.select(row.modelData)
+                    }
+                }
+            }
+        }
+    }
+
+    // The account chip, at the bottom.
+    Rectangle {
+        id: chip
+        objectName: "accountChip"
+        readonly property bool signedIn: sidebar.api.signedIn
+        readonly property string name: hover.chipName(sidebar.api.userName)
+        anchors { left: parent.left; bottom: parent.bottom; leftMargin: 12; bottomMargin: 18 }
+        width: 232 - 24
+        height: 38 + 20
+        radius: 14
+        color: Palette.white(0.04)
+        border.width: 1
+        border.color: hover.chipHover ? Palette.alpha(Palette.accent, 0.5) : Palette.hairline
+
+        Row {
+            x: 10
+            spacing: 12
+            anchors.verticalCenter: parent.verticalCenter
+            Rectangle {
+                width: 38
+                height: 38
+                radius: 19
+                gradient: chip.signedIn ? avatarGradient : null
+                color: chip.signedIn ? "transparent" : Palette.alpha(Palette.accent, 0.14)
+                Gradient {
+                    id: avatarGradient
+                    GradientStop { position: 0; color: Palette.accentLight }
+                    GradientStop { position: 0.5; color: Palette.accent }
+                    GradientStop { position: 1; color: Palette.accentDeep }
+                }
+                Text {
+                    objectName: "avatarLetter"
+                    visible: chip.signedIn
+                    anchors.centerIn: parent
+                    text: hover.avatarLetter(sidebar.api.userName)
+                    color: Palette.onAccent
+                    font: Fonts.system(15, Font.Bold)
+                }
+                Icon {
+                    visible: !chip.signedIn
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    name: "user"
+                    filled: true
+                    color: Palette.accent
+                }
+            }
+            Column {
+                spacing: 1
+                anchors.verticalCenter: parent.verticalCenter
+                width: chip.width - 38 - 12 - 20
+                Text {
+                    objectName: "chipTitle"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: chip.signedIn ? chip.name : "Sign in"
+                    color: chip.signedIn ? Palette.text : Palette.accent
+                    font: Fonts.system(14, Font.DemiBold)
+                }
+                Text {
+                    objectName: "chipSubtitle"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: chip.signedIn ? "My account" : "Sync your list on every device"
+                    color: Palette.textMuted
+                    font: Fonts.system(11)
+                }
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onContainsMouseChanged: hover.chipHover = containsMouse
+            onClicked: sidebar.model.select(Tab.Account)
+        }
+    }
+}

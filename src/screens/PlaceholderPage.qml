@@ -1,0 +1,45 @@
+import Brinvale
+import QtQuick
+
+// A page that is not built yet: the shared page frame with its kicker and title.
+Rectangle {
+    id: page
+    property string kicker
+    property string heading
+    property string note
+    property bool showBack: false
+    signal back()
+
+    color: Palette.background
+
+    Column {
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 44; topMargin: 40 }
+        spacing: 6
+
+        GhostButton {
+            visible: page.showBack
+            text: "Back"
+            iconName: "chevron-left"
+            active: false
+            onClicked: page.back()
+        }
+        Text {
+            text: page.kicker
+            color: Palette.accent
+            font.pixelSize: 12
+            font.bold: true
+            font.letterSpacing: 1.6
+        }
+        Text {
+            objectName: "pageHeading"
+            text: page.heading
+            color: Palette.text
+            font: Fonts.displayFont(44)
+        }
+        Text {
+            text: page.note
+            color: Palette.textMuted
+            font: Fonts.system(14)
+        }
+    }
+}

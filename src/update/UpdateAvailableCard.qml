@@ -1,0 +1,92 @@
+import Brinvale
+import QtQuick
+import Qt5Compat.GraphicalEffects as GE
+
+// The small card announcing an optional update, with Update and Later.
+Item {
+    id: card
+    required property TessaronApp app
+    property bool shown: false
+    readonly property Updater updater: app.updater
+    readonly property var offer: updater.offer
+
+    width: 380
+    height: body.implicitHeight + 36
+
+    GE.DropShadow {
+        anchors.fill: panel
+        source: panel
+        color: Qt.rgba(0, 0, 0, 0.55)
+        radius: 22
+        samples: 45
+        verticalOffset: 8
+    }
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        radius: 16
+        color: Palette.raised
+        border.width: 1
+        border.color: Palette.alpha(Palette.accent, 0.5)
+    }
+
+    Column {
+        id: body
+        x: 20
+        y: 18
+        width: parent.width - 40
+        Text {
+            text: "UPDATE AVAILABLE"
+            color: Palette.accent
+            font: Fonts.system(11, Font.Black)
+            Component.onCompleted: font.letterSpacing = 2
+        }
+        Item { width: 1; height: 6 }
+        Text {
+            objectName: "cardHeadline"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Brinvale " + card.offer.version + " is ready to install"
+            color: Palette.text
+            font: Fonts.system(18, Font.Bold)
+        }
+        Item { width: 1; height: 10; visible: notes.visible }
+        Column {
+            id: notes
+            visible: card.offer.noteLines.length > 0
+            width: parent.width
+            spacing: 4
+            Repeater {
+                objectName: "cardNoteRows"
+                model: card.offer.noteLines.slice(0, 4)
+                Text {
+                    required property string modelData
+                    width: notes.width
+                    wrapMode: Text.WordWrap
+                    text: "•  " + modelData
+                    color: Palette.textMuted
+                    font: Fonts.system(13)
+                }
+            }
+        }
+        Item { width: 1; height: 16 }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+            PrimaryButton {
+                objectName: "cardUpdate"
+                text: "Update"
+                iconName: "circle-arrow-down"
+                focusPolicy: Qt.NoFocus
+                onClicked: card.updater.updateFromCard(card.app.model)
+            }
+            GhostButton {
+                objectName: "cardLater"
+                text: "Later"
+                active: false
+                focusPolicy: Qt.NoFocus
+                onClicked: card.updater.postpone()
+            }
+        }
+    }
+}

@@ -1,0 +1,146 @@
+import Brinvale
+import QtQuick
+import QtQuick.Controls
+
+// The full-window gate of a required update: only Download update and Quit.
+Rectangle {
+    id: gate
+    required property TessaronApp app
+    property bool shown: false
+    readonly property Updater updater: app.updater
+    readonly property var offer: updater.offer
+    property string status: ""
+
+    color: Palette.background
+    onShownChanged: { status = ""; if (shown) download.forceActiveFocus() }
+
+    // The gate takes every click and key meant for what lies under it.
+    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true; onWheel: (w) => w.accepted = true }
+    Keys.onReturnPressed: runDownload()
+    Keys.onEnterPressed: runDownload()
+    focus: shown
+
+    function runDownload() { status = updater.downloadFromGate() }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: Math.max(height, column.implicitHeight + 64)
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Column {
+            id: column
+            width: Math.min(540, scroller.width - 64)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(32, (Math.max(560, scroller.height) - implicitHeight) / 2)
+
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                source: "qrc:/qt/qml/Brinvale/resources/logo.svg"
+                sourceSize: Qt.size(160, 160)
+                width: 80
+                height: 80
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+            }
+            Item { width: 1; height: 22 }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "UPDATE REQUIRED"
+                color: Palette.accent
+                font: Fonts.system(12, Font.Black)
+                Component.onCompleted: font.letterSpacing = 2.2
+            }
+            Item { width: 1; height: 4 }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "BRINVALE " + gate.offer.version
+                color: Palette.text
+                font: Fonts.displayFont(44)
+            }
+            Item { width: 1; height: 12 }
+            Text {
+                objectName: "gateMessage"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 19 + 4
+                text: "This version of Brinvale is no longer supported. Download the new version to keep watching — you stay signed in."
+                      + (gate.offer.size.length > 0 ? " (" + gate.offer.size + ")" : "")
+                color: Palette.textSecondary
+                font: Fonts.system(15)
+            }
+            Item { width: 1; height: 20; visible: notes.visible }
+            Rectangle {
+                id: notes
+                objectName: "gateNotes"
+                visible: gate.offer.noteLines.length > 0
+                width: parent.width
+                height: Math.min(170, noteColumn.implicitHeight + 28)
+                radius: 14
+                color: Palette.panel
+                border.width: 1
+                border.color: Palette.border
+                Flickable {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    contentHeight: noteColumn.implicitHeight + 28
+                    clip: true
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    Column {
+                        id: noteColumn
+                        x: 18
+                        y: 14
+                        width: notes.width - 36
+                        spacing: 8
+                        Repeater {
+                            objectName: "gateNoteRows"
+                            model: gate.offer.noteLines
+                            Text {
+                                required property string modelData
+                                width: noteColumn.width
+                                wrapMode: Text.WordWrap
+                                text: "•  " + modelData
+                                color: Palette.textMuted
+                                font: Fonts.system(14)
+                            }
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: 24 }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                PrimaryButton {
+                    id: download
+                    objectName: "gateDownload"
+                    text: "Download update"
+                    iconName: "circle-arrow-down"
+                    onClicked: gate.runDownload()
+                }
+                GhostButton {
+                    objectName: "gateQuit"
+                    text: "Quit"
+                    active: false
+                    onClicked: Qt.quit()
+                }
+            }
+            Item { width: 1; height: 14; visible: statusLine.visible }
+            Text {
+                id: statusLine
+                objectName: "gateStatus"
+                visible: gate.status.length > 0
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: gate.status
+                color: Palette.textMuted
+                font: Fonts.system(13)
+            }
+        }
+    }
+}
