@@ -1,0 +1,75 @@
+import Brinvale
+import QtQuick
+import QtTest
+
+Item {
+    id: top
+    width: 1200
+    height: 800
+
+    Component {
+        id: gateComponent
+        UpdateRequiredView { anchors.fill: parent; app: fixture.app; shown: true }
+    }
+    Component {
+        id: cardComponent
+        UpdateAvailableCard { app: fixture.app; shown: true }
+    }
+
+    TestCase {
+        name: "UpdateViews"
+        when: windowShown
+
+        function find(item, name) { return findChild(item, name) }
+
+        function cleanup() { fixture.clearOffer(); fixture.acceptOpen(false) }
+
+        function test_gateListsEveryNoteAndCardFour() {
+            fixture.setOffer(true, "4.0", "a\nb\nc\nd\ne\nf", "", "")
+            const gate = createTemporaryObject(gateComponent, top)
+            compare(find(gate, "gateNoteRows").count, 6)
+            compare(find(gate, "gateMessage").text,
+                    "This version of Brinvale is no longer supported. Download the new version to keep watching — you stay signed in.")
+            fixture.setOffer(false, "4.0", "a\nb\nc\nd\ne\nf", "48 MB", "")
+            const card = createTemporaryObject(cardComponent, top)
+            compare(find(card, "cardNoteRows").count, 4)
+        }
+
+        function test_gateSizeInParentheses() {
+            fixture.setOffer(true, "4.0", "", "48 MB", "")
+            const gate = createTemporaryObject(gateComponent, top)
+            verify(find(gate, "gateMessage").text.endsWith(" (48 MB)"))
+            verify(!find(gate, "gateNotes").visible)
+        }
+
+        function test_returnOnTheGateDownloads() {
+            fixture.setOffer(true, "4.0", "- Fixed: crash", "", "https://example.test/page")
+            const gate = createTemporaryObject(gateComponent, top)
+            tryVerify(() => gate.activeFocus || find(gate, "gateDownload").activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(fixture.lastOpened, "https://example.test/page")
+            compare(find(gate, "gateStatus").text,
+                    "Couldn’t open your browser. Download the new version from https://example.test/page")
+            fixture.acceptOpen(true)
+            keyClick(Qt.Key_Return)
+            verify(find(gate, "gateStatus").text.startsWith("The new version is downloading in your browser."))
+        }
+
+        function test_cardLaterPostpones() {
+            fixture.setOffer(false, "4.0", "", "", "")
+            const card = createTemporaryObject(cardComponent, top)
+            verify(fixture.app.updater.hasOffer)
+            mouseClick(find(card, "cardLater"))
+            verify(!fixture.app.updater.hasOffer)
+        }
+
+        function test_cardUpdateToastsAndDismisses() {
+            fixture.setOffer(false, "4.0", "", "", "https://example.test/page")
+            const card = createTemporaryObject(cardComponent, top)
+            fixture.acceptOpen(true)
+            mouseClick(find(card, "cardUpdate"))
+            compare(fixture.app.model.toast, "The new version is downloading in your browser — open it to update.")
+            verify(!fixture.app.updater.hasOffer)
+        }
+    }
+}
