@@ -234,7 +234,10 @@ QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
     }
     QNetworkReply *reply = guard.reply;
     // The idle limit above does not bound a slow trickle; this bounds the whole exchange.
-    QTimer::singleShot(m_requestTimeout, reply, [reply] { reply->abort(); });
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    limit->start(m_requestTimeout);
 
     co_await reply;
     if (!alive(self) || !guard.reply)
@@ -320,14 +323,16 @@ QCoro::Task<J> Api::post(QString action, Fields fields)
 
     std::optional<ApiError> failure;
     J data;
+    bool sent = false;  // only the write's own 403 is retried, not one of its bootstrap
     bool retry = false;
     try {
         co_await bootstrap();
         if (!alive(self))
             throw unreachable();
+        sent = true;
         data = co_await request(action, fields, true);
     } catch (const ApiError &e) {
-        if (e.status() == 403 && alive(self))
+        if (sent && e.status() == 403 && alive(self))
             retry = true;
         else
             failure = e;

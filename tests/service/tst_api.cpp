@@ -6,11 +6,16 @@
 #include "StandinFixture.h"
 
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QNetworkCookie>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 namespace {
 
@@ -182,6 +187,27 @@ private slots:
         QVERIFY(api.userName().isEmpty());
         QVERIFY(api.userObject().isEmpty());
         QCOMPARE(Api::shared(), Api::shared());
+        QCOMPARE(Api::shared()->host(), QString::fromUtf8(BuildConfig::serviceHost));
+    }
+
+    void qmlSingletonIsTheSharedClient()
+    {
+        {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+            QQmlComponent component(&engine);
+            component.setData("import QtQml\nimport Brinvale\nQtObject {"
+                              " property var api: Api; property bool signedIn: Api.signedIn;"
+                              " property bool registrationOpen: Api.registrationOpen;"
+                              " property string userName: Api.userName }",
+                              QUrl());
+            std::unique_ptr<QObject> object(component.create());
+            QVERIFY2(object, qPrintable(component.errorString()));
+            QCOMPARE(object->property("api").value<QObject *>(), Api::shared());
+            QCOMPARE(object->property("signedIn").toBool(), false);
+            QCOMPARE(object->property("registrationOpen").toBool(), true);
+        }
+        // The engine does not own the shared client.
         QCOMPARE(Api::shared()->host(), QString::fromUtf8(BuildConfig::serviceHost));
     }
 
@@ -385,6 +411,17 @@ private slots:
         }
         // The retry carries the token fetched again after the first 403.
         QVERIFY(!lastEntry(m_standin, "like").value("form").toObject().value("csrf").toString().isEmpty());
+    }
+
+    void bootstrap403OfAWriteIsNotRetried()
+    {
+        requireLive();
+        auto api = client();
+        QVERIFY(m_standin.script("bootstrap", {{"status", 403}, {"body", R"({"ok":false,"error":"Go away."})"}}));
+        const Outcome out = finish(api->post("like", {{"id", "1"}}));
+        QCOMPARE(out.message(), QStringLiteral("Go away."));
+        QCOMPARE(out.status(), 403);
+        QCOMPARE(actions(m_standin), QStringList{"bootstrap"});
     }
 
     void postNotRetriedAfter401()
