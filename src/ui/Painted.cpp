@@ -174,7 +174,7 @@ void GradientText::setFont(const QFont &f)
     relayout();
 }
 
-void GradientText::setTop(const QColor &c)
+void GradientText::setTopColor(const QColor &c)
 {
     if (m_top == c)
         return;
@@ -183,7 +183,7 @@ void GradientText::setTop(const QColor &c)
     update();
 }
 
-void GradientText::setBottom(const QColor &c)
+void GradientText::setBottomColor(const QColor &c)
 {
     if (m_bottom == c)
         return;

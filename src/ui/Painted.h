@@ -72,7 +72,7 @@ private:
     qreal m_radius = 0;
 };
 
-// Text filled with a vertical gradient from `top` to `bottom` over its line box.
+// Text filled with a vertical gradient from `topColor` to `bottomColor` over its line box.
 // Right-aligned within its width when wider than the text; overflows to the left otherwise.
 class GradientText : public QQuickPaintedItem
 {
@@ -80,8 +80,8 @@ class GradientText : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY changed)
-    Q_PROPERTY(QColor top READ top WRITE setTop NOTIFY changed)
-    Q_PROPERTY(QColor bottom READ bottom WRITE setBottom NOTIFY changed)
+    Q_PROPERTY(QColor topColor READ topColor WRITE setTopColor NOTIFY changed)
+    Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor NOTIFY changed)
     Q_PROPERTY(qreal textWidth READ textWidth NOTIFY changed)
 
 public:
@@ -90,10 +90,10 @@ public:
     void setText(const QString &t);
     QFont font() const { return m_font; }
     void setFont(const QFont &f);
-    QColor top() const { return m_top; }
-    void setTop(const QColor &c);
-    QColor bottom() const { return m_bottom; }
-    void setBottom(const QColor &c);
+    QColor topColor() const { return m_top; }
+    void setTopColor(const QColor &c);
+    QColor bottomColor() const { return m_bottom; }
+    void setBottomColor(const QColor &c);
     qreal textWidth() const;
     void paint(QPainter *painter) override;
 

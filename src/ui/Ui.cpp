@@ -15,6 +15,15 @@ Ui::Ui(QObject *parent) : QObject(parent)
     readDesktopPreference();
 }
 
+Ui::~Ui()
+{
+    if (m_query && m_query->state() != QProcess::NotRunning) {
+        m_query->disconnect(this);
+        m_query->kill();
+        m_query->waitForFinished(500);
+    }
+}
+
 void Ui::setReduceMotion(bool on)
 {
     m_setByCaller = true;
@@ -57,11 +66,16 @@ void Ui::readDesktopPreference()
         m_reduceMotion = fromFiles == 1;
         return;
     }
-    // GNOME keeps it in dconf; ask gsettings without blocking the first frame.
+    // GNOME and its relatives keep it in dconf; ask gsettings without blocking the first
+    // frame. Only inside a desktop session: elsewhere there is nobody to ask.
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (desktop.isEmpty() || desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+        return;
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty())
         return;
     auto *p = new QProcess(this);
+    m_query = p;
     QPointer<Ui> self(this);
     connect(p, &QProcess::finished, this, [self, p](int code, QProcess::ExitStatus status) {
         p->deleteLater();

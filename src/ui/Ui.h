@@ -2,6 +2,7 @@
 // Helpers the shared views call from QML, and the desktop's reduce-motion preference.
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +22,7 @@ class Ui : public QObject
 
 public:
     explicit Ui(QObject *parent = nullptr);
+    ~Ui() override;
 
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);
@@ -51,4 +53,5 @@ private:
 
     bool m_reduceMotion = false;
     bool m_setByCaller = false;
+    QPointer<QProcess> m_query;
 };

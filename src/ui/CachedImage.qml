@@ -1,0 +1,77 @@
+import Brinvale
+import QtQuick
+
+// One remote image from the image cache: a loading ring while it comes, a fade-in when it
+// arrives, the caller's `failed` view when neither address gives an image. An image already
+// in memory shows on the first frame, without ring or fade.
+Item {
+    id: view
+    property string url
+    property string fallback
+    // 0 or less: nothing shows while loading; the glyph shows from 40 up.
+    property real ringSize: 40
+    property Component failed: null
+    property real radius: 0
+    property int alignment: Qt.AlignCenter
+
+    readonly property bool hasImage: loader.hasImage
+    readonly property bool done: loader.done
+    readonly property bool ringVisible: ring.visible
+    readonly property bool fading: fade.running
+
+    ImageLoader {
+        id: loader
+        url: view.url
+        fallback: view.fallback
+        onArrived: (animated) => {
+            if (animated) {
+                fade.restart()
+            } else {
+                fade.stop()
+                content.opacity = 1
+            }
+        }
+    }
+
+    Item {
+        id: content
+        objectName: "content"
+        anchors.fill: parent
+
+        ImageSurface {
+            objectName: "image"
+            anchors.fill: parent
+            visible: loader.hasImage
+            image: loader.image
+            radius: view.radius
+            alignment: view.alignment
+        }
+
+        Loader {
+            objectName: "failure"
+            anchors.fill: parent
+            active: loader.done && !loader.hasImage && view.failed !== null
+            sourceComponent: view.failed
+        }
+    }
+
+    NumberAnimation {
+        id: fade
+        target: content
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 260
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: Ui.easeOut
+    }
+
+    LoadingRing {
+        id: ring
+        objectName: "ring"
+        anchors.centerIn: parent
+        visible: !loader.done && view.ringSize > 0
+        size: Math.max(view.ringSize, 1)
+        glyph: view.ringSize >= 40
+    }
+}

@@ -1,0 +1,56 @@
+import Brinvale
+import QtQuick
+import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects as GE
+
+// A capsule choice chip; `on` is the selected look. No hover effect, no animation.
+T.AbstractButton {
+    id: control
+    property bool on: false
+
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 38
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    leftPadding: 16
+    rightPadding: 16
+    scale: pressed ? 0.97 : 1
+
+    contentItem: Text {
+        text: control.text
+        color: control.on ? Palette.onAccent : Palette.textSecondary
+        font: Fonts.system(14, Font.DemiBold)
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: Item {
+        implicitHeight: 38
+
+        GE.RectangularGlow {
+            objectName: "glow"
+            visible: control.on
+            anchors.fill: face
+            anchors.topMargin: 3
+            anchors.bottomMargin: -3
+            glowRadius: 8
+            cornerRadius: face.radius + glowRadius
+            color: Palette.alpha(Palette.accentGlow, 0.5)
+        }
+
+        Rectangle {
+            id: face
+            objectName: "face"
+            anchors.fill: parent
+            radius: height / 2
+            color: Palette.panel
+            gradient: control.on ? onGradient : null
+            border.width: 1
+            border.color: control.on ? "transparent" : Palette.border
+
+            Gradient {
+                id: onGradient
+                GradientStop { position: 0; color: Palette.accentLight }
+                GradientStop { position: 1; color: Palette.accent }
+            }
+        }
+    }
+}

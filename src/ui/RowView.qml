@@ -1,0 +1,180 @@
+import Brinvale
+import QtQuick
+import QtQuick.Templates as T
+
+// A titled horizontal strip of cards with an optional "See all", edge fades that hint at more,
+// and chevrons that page by four cards. `items` is an ItemListModel (or a list of items).
+Column {
+    id: row
+    property string header
+    property var items
+    property int kind: CardKind.Poster
+    // A function run by "See all"; null shows no button.
+    property var seeAll: null
+    property AppModel appModel: null
+
+    readonly property alias pager: pager
+    readonly property alias list: list
+    readonly property bool hover: hoverHandler.hovered
+
+    width: parent ? parent.width : 1200
+    spacing: 14
+    bottomPadding: 30
+
+    HoverHandler { id: hoverHandler }
+
+    RowPager {
+        id: pager
+        rowWidth: strip.width
+        kind: row.kind
+        count: list.count
+        onPaged: {
+            glide.to = pager.scrollOffset(list.width, list.leftMargin) - list.leftMargin
+            glide.restart()
+        }
+    }
+
+    Item {
+        objectName: "headerRow"
+        width: row.width
+        height: Math.max(headerText.implicitHeight, seeAllButton.visible ? seeAllButton.implicitHeight : 0)
+
+        Text {
+            id: headerText
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: seeAllButton.visible ? seeAllButton.left : parent.right
+            text: row.header
+            color: Palette.text
+            font: Fonts.boldFont(26)
+            elide: Text.ElideRight
+        }
+
+        T.AbstractButton {
+            id: seeAllButton
+            objectName: "seeAll"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: typeof row.seeAll === "function"
+            implicitWidth: contentItem.implicitWidth
+            implicitHeight: contentItem.implicitHeight
+            contentItem: ButtonLabel {
+                text: "See all"
+                iconName: "chevron-right"
+                color: Palette.textSecondary
+                font: Fonts.system(13, Font.DemiBold)
+            }
+            onClicked: row.seeAll()
+        }
+    }
+
+    Item {
+        id: strip
+        objectName: "strip"
+        width: row.width
+        // The cards sit 22 points into a scroll area that reaches 12 points past the strip.
+        height: probe.height + 44 - 24
+
+        // Sizes the strip for the row's card shape without being shown.
+        Card {
+            id: probe
+            visible: false
+            kind: row.kind
+        }
+
+        ListView {
+            id: list
+            x: -16
+            y: -12
+            width: strip.width + 32
+            height: strip.height + 24
+            orientation: ListView.Horizontal
+            spacing: 16
+            leftMargin: 16
+            rightMargin: 16
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.HorizontalFlick
+            model: row.items
+            cacheBuffer: 400
+
+            delegate: Item {
+                width: card.width
+                height: list.height
+                Card {
+                    id: card
+                    y: 22
+                    kind: row.kind
+                    rank: index + 1
+                    appModel: row.appModel
+                    item: model.item !== undefined ? model.item : modelData
+                }
+            }
+
+            NumberAnimation {
+                id: glide
+                objectName: "glide"
+                target: list
+                property: "contentX"
+                duration: 350
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Ui.easeOut
+            }
+        }
+
+        // Fades over the strip's ends; poster and rank rows leave the captions unfaded.
+        Item {
+            anchors.fill: parent
+            anchors.bottomMargin: row.kind === CardKind.Wide ? 0 : 44
+
+            Rectangle {
+                objectName: "leadingFade"
+                anchors.left: parent.left
+                width: 110
+                height: parent.height
+                opacity: pager.canPageBack ? 1 : 0
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Palette.alpha(Palette.background, 0.92) }
+                    GradientStop { position: 1; color: Palette.alpha(Palette.background, 0) }
+                }
+            }
+            Rectangle {
+                objectName: "trailingFade"
+                anchors.right: parent.right
+                width: 110
+                height: parent.height
+                opacity: pager.canPageForward ? 1 : 0
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Palette.alpha(Palette.background, 0) }
+                    GradientStop { position: 1; color: Palette.alpha(Palette.background, 0.92) }
+                }
+            }
+        }
+
+        // Chevrons centred on the artwork (poster, rank) or on the whole strip (wide).
+        Item {
+            anchors.fill: parent
+            anchors.bottomMargin: row.kind === CardKind.Wide ? 0 : 40
+
+            ChevronButton {
+                objectName: "backButton"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "chevron-left"
+                enabled: pager.canPageBack
+                bright: row.hover
+                onClicked: pager.pageBack()
+            }
+            ChevronButton {
+                objectName: "forwardButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "chevron-right"
+                enabled: pager.canPageForward
+                bright: row.hover
+                onClicked: pager.pageForward()
+            }
+        }
+    }
+}

@@ -1,0 +1,130 @@
+import Brinvale
+import QtQuick
+import QtTest
+
+// The shared small views: error panel, button looks, loading ring and skeletons.
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    Component {
+        id: errorPanel
+        ErrorPanel {
+            anchors.fill: parent
+            title: "Can’t reach Brinvale"
+            message: "The connection was lost."
+        }
+    }
+    Component { id: primary; PrimaryButton { text: "Play"; iconName: "play" } }
+    Component { id: ghost; GhostButton { text: "My List"; iconName: "plus" } }
+    Component { id: chip; ChipButton { text: "Popular" } }
+    Component { id: ring; LoadingRing {} }
+    Component { id: skeletonCard; SkeletonCard {} }
+
+    function child(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = child(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    TestCase {
+        name: "SharedViews"
+        when: windowShown
+
+        function cleanup() { Ui.reduceMotion = false }
+
+        function test_errorPanelRetriesOnce() {
+            const panel = createTemporaryObject(errorPanel, root)
+            const spy = createTemporaryObject(signalSpy, root, { target: panel, signalName: "retry" })
+            compare(child(panel, "title").text, "CAN’T REACH BRINVALE")
+            compare(child(panel, "message").text, "The connection was lost.")
+            const button = child(panel, "retryButton")
+            compare(button.text, "Try again")
+            mouseClick(button)
+            compare(spy.count, 1)
+        }
+
+        function test_errorPanelHidesThePage() {
+            const below = createTemporaryObject(clickTarget, root)
+            const panel = createTemporaryObject(errorPanel, root)
+            compare(panel.color, Palette.background)
+            compare(panel.width, root.width)
+            mouseClick(root, 20, 20)
+            compare(below.clicks, 0)
+        }
+
+        function test_primaryButtonSheenFollowsReduceMotion() {
+            const b = createTemporaryObject(primary, root)
+            compare(b.height, 44)
+            const sheen = child(b, "sheen")
+            verify(b.sheenRunning)
+            compare(sheen.opacity, 1)
+            Ui.reduceMotion = true
+            verify(!b.sheenRunning)
+            compare(sheen.opacity, 0)
+            // Gloss, outline and press scale stay.
+            compare(child(b, "outline").border.color, Palette.alpha(Palette.accentGlow, 0.55))
+            mousePress(b)
+            tryCompare(b, "scale", 0.97)
+            mouseRelease(b)
+            tryCompare(b, "scale", 1)
+        }
+
+        function test_ghostActiveLook() {
+            const b = createTemporaryObject(ghost, root, { active: true })
+            compare(b.contentItem.color, Palette.accent)
+            compare(child(b, "face").border.color, Palette.white(0.16))
+            compare(child(b, "glow").visible, false)
+            mouseMove(b)
+            tryVerify(() => b.hovered)
+            compare(child(b, "face").border.color, Palette.alpha(Palette.accentGlow, 0.65))
+            compare(child(b, "glow").visible, true)
+        }
+
+        function test_chipLooks() {
+            const c = createTemporaryObject(chip, root, { on: true })
+            compare(c.height, 38)
+            compare(child(c, "face").border.color, Qt.rgba(0, 0, 0, 0))
+            compare(child(c, "glow").visible, true)
+            compare(c.contentItem.color, Palette.onAccent)
+            c.on = false
+            compare(child(c, "face").border.color, Palette.border)
+            compare(child(c, "face").color, Palette.panel)
+            compare(child(c, "glow").visible, false)
+        }
+
+        function test_ringLineAndGlyph() {
+            const r = createTemporaryObject(ring, root, { size: 36 })
+            compare(r.lineWidth, 2)
+            compare(child(r, "arc").trim, 0.72)
+            compare(child(r, "glyph").visible, false)
+            r.glyph = true
+            compare(child(r, "glyph").visible, true)
+            compare(r.Accessible.name, "Loading")
+        }
+
+        function test_skeletonCardBlocks() {
+            const c = createTemporaryObject(skeletonCard, root, { width: 180, artHeight: 270 })
+            compare(child(c, "art").width, 180)
+            compare(child(c, "art").height, 270)
+            compare(child(c, "title").width, 135)
+            compare(child(c, "subtitle").width, 72)
+        }
+    }
+
+    Component { id: signalSpy; SignalSpy {} }
+    Component {
+        id: clickTarget
+        MouseArea {
+            property int clicks: 0
+            anchors.fill: parent
+            onClicked: clicks++
+        }
+    }
+}

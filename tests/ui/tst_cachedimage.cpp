@@ -1,0 +1,244 @@
+// The cached image view and the artwork view against the image cache, which loads from the
+// stand-in over TLS: memory hits on the first frame, the ring, the fallback, the failure view,
+// and a changed address dropping an older load.
+#include "Cache.h"
+#include "ImageLoader.h"
+#include "Placeholder.h"
+#include "StandinFixture.h"
+
+#include <QCoro/QCoroTask>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
+
+class TestCachedImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void memoryImageOnFirstFrame();
+    void loadsWithRingThenFadesIn();
+    void failureView_data();
+    void failureView();
+    void fallbackUsedWhenFirstFails();
+    void ringSizes_data();
+    void ringSizes();
+    void changedAddressDropsOlderLoad();
+    void changedAddressShowsRingAgain();
+    void artViewPlaceholderAndRing();
+
+private:
+    QString url(const QString &path) const { return m_standin.baseUrl() + path; }
+    QQuickItem *create(const QByteArray &qml);
+    static QQuickItem *child(QQuickItem *root, const char *name)
+    {
+        return root->findChild<QQuickItem *>(QLatin1String(name));
+    }
+
+    StandinFixture m_standin;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QList<QObject *> m_created;
+};
+
+void TestCachedImage::initTestCase()
+{
+    QVERIFY(m_standin.start());
+}
+
+void TestCachedImage::init()
+{
+    QVERIFY(m_standin.reset());
+    ImageStore::shared()->clear();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+void TestCachedImage::cleanup()
+{
+    qDeleteAll(m_created);
+    m_created.clear();
+    m_engine.reset();
+}
+
+QQuickItem *TestCachedImage::create(const QByteArray &qml)
+{
+    QQmlComponent c(m_engine.get());
+    c.setData("import Brinvale\nimport QtQuick\n" + qml, QUrl(QStringLiteral("qrc:/test/View.qml")));
+    if (c.isError()) {
+        qWarning() << c.errors();
+        return nullptr;
+    }
+    auto *item = qobject_cast<QQuickItem *>(c.create());
+    if (item)
+        m_created.append(item);
+    return item;
+}
+
+void TestCachedImage::memoryImageOnFirstFrame()
+{
+    const QString u = url(QStringLiteral("/img/noise/1.png"));
+    QVERIFY(!QCoro::waitFor(ImageStore::shared()->image(u)).isNull());
+    QVERIFY(!ImageStore::shared()->cached(u).isNull());
+
+    // Checked straight after creation: no event has been processed, no frame drawn.
+    QQuickItem *view = create("CachedImage { width: 186; height: 279; url: \"" + u.toUtf8() + "\" }");
+    QVERIFY(view);
+    QVERIFY(view->property("hasImage").toBool());
+    QVERIFY(view->property("done").toBool());
+    QVERIFY(!view->property("ringVisible").toBool());
+    QVERIFY(!view->property("fading").toBool());
+    QCOMPARE(child(view, "content")->opacity(), 1.0);
+    QVERIFY(child(view, "image")->isVisible());
+}
+
+void TestCachedImage::loadsWithRingThenFadesIn()
+{
+    const QString u = url(QStringLiteral("/img/noise/2.png"));
+    QQuickItem *view = create("CachedImage { width: 186; height: 279; url: \"" + u.toUtf8() + "\" }");
+    QVERIFY(view);
+    auto *loader = view->findChild<ImageLoader *>();
+    QSignalSpy arrived(loader, &ImageLoader::arrived);
+    QVERIFY(view->property("ringVisible").toBool());
+    QVERIFY(!view->property("hasImage").toBool());
+
+    QTRY_COMPARE(arrived.count(), 1);
+    QCOMPARE(arrived.first().first().toBool(), true); // animated
+    QVERIFY(view->property("hasImage").toBool());
+    QVERIFY(!view->property("ringVisible").toBool());
+    QCOMPARE(m_standin.count(QStringLiteral("/img/noise/2.png")), 1);
+}
+
+void TestCachedImage::failureView_data()
+{
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<int>("requests"); // of the failing address
+    QTest::newRow("no fallback") << QString() << 1;
+    // A fallback equal to the address is not tried a second time.
+    QTest::newRow("same fallback") << QStringLiteral("/img/poster/999999.png") << 1;
+}
+
+void TestCachedImage::failureView()
+{
+    QFETCH(QString, fallback);
+    QFETCH(int, requests);
+    const QString u = url(QStringLiteral("/img/poster/999999.png"));
+    const QString f = fallback.isEmpty() ? QString() : url(fallback);
+    QQuickItem *view = create("CachedImage { width: 100; height: 100; url: \"" + u.toUtf8() + "\"; fallback: \""
+                              + f.toUtf8() + "\"; failed: Component { Rectangle { objectName: \"failedView\" } } }");
+    QVERIFY(view);
+    auto *loader = view->findChild<ImageLoader *>();
+    QSignalSpy arrived(loader, &ImageLoader::arrived);
+    QTRY_COMPARE(arrived.count(), 1);
+    QCOMPARE(arrived.first().first().toBool(), true); // the failure view eases in too
+    QVERIFY(!view->property("hasImage").toBool());
+    QVERIFY(view->findChild<QQuickItem *>(QStringLiteral("failedView")));
+    QVERIFY(!view->property("ringVisible").toBool());
+    QCOMPARE(m_standin.count(QStringLiteral("/img/poster/999999.png")), requests);
+}
+
+void TestCachedImage::fallbackUsedWhenFirstFails()
+{
+    const QString u = url(QStringLiteral("/img/poster/999999.png"));
+    const QString f = url(QStringLiteral("/img/noise/3.png"));
+    QQuickItem *view = create("CachedImage { width: 100; height: 100; url: \"" + u.toUtf8() + "\"; fallback: \""
+                              + f.toUtf8() + "\" }");
+    QVERIFY(view);
+    QTRY_VERIFY(view->property("done").toBool());
+    QVERIFY(view->property("hasImage").toBool());
+    QCOMPARE(m_standin.count(QStringLiteral("/img/noise/3.png")), 1);
+}
+
+void TestCachedImage::ringSizes_data()
+{
+    QTest::addColumn<int>("ringSize");
+    QTest::addColumn<bool>("ring");
+    QTest::addColumn<bool>("glyph");
+    QTest::newRow("0: nothing") << 0 << false << false;
+    QTest::newRow("30: ring only") << 30 << true << false;
+    QTest::newRow("40: ring and glyph") << 40 << true << true;
+}
+
+void TestCachedImage::ringSizes()
+{
+    QFETCH(int, ringSize);
+    QFETCH(bool, ring);
+    QFETCH(bool, glyph);
+    const QString u = url(QStringLiteral("/img/noise/4.png"));
+    QQuickItem *view = create("CachedImage { width: 200; height: 200; ringSize: " + QByteArray::number(ringSize)
+                              + "; url: \"" + u.toUtf8() + "\" }");
+    QVERIFY(view);
+    QQuickItem *r = child(view, "ring");
+    QCOMPARE(r->isVisible(), ring);
+    if (ring) {
+        QCOMPARE(r->width(), qreal(ringSize));
+        QCOMPARE(child(r, "glyph")->isVisible(), glyph);
+    }
+    QTRY_VERIFY(view->property("done").toBool());
+}
+
+void TestCachedImage::changedAddressDropsOlderLoad()
+{
+    const QString slowPath = QStringLiteral("/img/noise/5.png");
+    const QString slow = url(slowPath);
+    const QString quick = url(QStringLiteral("/img/noise/6.png"));
+    const QImage quickImage = QCoro::waitFor(ImageStore::shared()->image(quick));
+    QVERIFY(!quickImage.isNull());
+    QVERIFY(m_standin.script(slowPath, {{"delay_ms", 600}}));
+
+    QQuickItem *view = create("CachedImage { width: 100; height: 100; url: \"" + slow.toUtf8() + "\" }");
+    QVERIFY(view);
+    auto *loader = view->findChild<ImageLoader *>();
+    QSignalSpy arrived(loader, &ImageLoader::arrived);
+    QTRY_COMPARE(m_standin.count(slowPath), 1); // the slow load is under way
+
+    // A new address already in memory shows at once, without animation.
+    view->setProperty("url", quick);
+    QCOMPARE(arrived.count(), 1);
+    QCOMPARE(arrived.first().first().toBool(), false);
+    QCOMPARE(loader->image().cacheKey(), quickImage.cacheKey());
+
+    // The slow answer lands in the cache but not in this view.
+    QTRY_VERIFY(!ImageStore::shared()->cached(slow).isNull());
+    QCoreApplication::processEvents();
+    QCOMPARE(arrived.count(), 1);
+    QCOMPARE(loader->image().cacheKey(), quickImage.cacheKey());
+}
+
+void TestCachedImage::changedAddressShowsRingAgain()
+{
+    const QString first = url(QStringLiteral("/img/noise/7.png"));
+    QVERIFY(!QCoro::waitFor(ImageStore::shared()->image(first)).isNull());
+    QQuickItem *view = create("CachedImage { width: 100; height: 100; url: \"" + first.toUtf8() + "\" }");
+    QVERIFY(view);
+    QVERIFY(view->property("hasImage").toBool());
+    view->setProperty("url", url(QStringLiteral("/img/noise/8.png")));
+    QVERIFY(!view->property("hasImage").toBool());
+    QVERIFY(view->property("ringVisible").toBool());
+    QTRY_VERIFY(view->property("hasImage").toBool());
+}
+
+void TestCachedImage::artViewPlaceholderAndRing()
+{
+    const QString u = url(QStringLiteral("/img/poster/999998.png"));
+    QQuickItem *art = create("ArtView { width: 186; height: 279; title: \"abc\"; url: \"" + u.toUtf8() + "\" }");
+    QVERIFY(art);
+    QQuickItem *ring = child(art, "ring");
+    QVERIFY(ring->isVisible());
+    QVERIFY(qFuzzyCompare(ring->width(), 37.2));
+    QTRY_VERIFY(art->findChild<QQuickItem *>(QStringLiteral("placeholder")));
+    const QVariantList colours = art->findChild<QQuickItem *>(QStringLiteral("placeholder"))->property("colors").toList();
+    QCOMPARE(colours.size(), 3);
+    QCOMPARE(colours.first().value<QColor>(), placeholderGradient(QStringLiteral("abc")).first());
+}
+
+QTEST_MAIN(TestCachedImage)
+#include "tst_cachedimage.moc"
