@@ -100,6 +100,8 @@ Column {
             delegate: Item {
                 width: card.width
                 height: list.height
+                // A zoomed card draws over its neighbours.
+                z: card.hover ? 1 : 0
                 Card {
                     id: card
                     y: 22
