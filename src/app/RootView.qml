@@ -1,5 +1,6 @@
 import Brinvale
 import QtQuick
+import QtQuick.Window
 
 // Sidebar and navigation stack, with the update overlays and the toast above everything.
 Item {
@@ -9,7 +10,17 @@ Item {
     readonly property Updater updater: app.updater
     readonly property bool sidebarShown: !model.playing
 
-    Component.onCompleted: app.start()
+    // The start-up task runs once the window is on screen, so its network set-up never delays
+    // the first frame.
+    property bool started: false
+    Connections {
+        target: root.Window.window
+        enabled: !root.started
+        function onFrameSwapped() {
+            root.started = true
+            root.app.start()
+        }
+    }
 
     Sidebar {
         id: sidebar
@@ -76,28 +87,31 @@ Item {
         }
     }
 
-    UpdateAvailableCard {
+    // The overlays are built only while they show: nothing of them costs at start-up.
+    Loader {
         id: card
         objectName: "updateCard"
-        app: root.app
-        shown: root.updater.hasOffer && !root.updater.required && !root.model.playing
+        readonly property bool shown: root.updater.hasOffer && !root.updater.required && !root.model.playing
+        active: shown || opacity > 0
         anchors { right: parent.right; rightMargin: 24 }
-        y: shown ? 20 : -height - 10
+        y: shown ? 20 : -(item ? item.height : 0) - 10
         opacity: shown ? 1 : 0
         visible: opacity > 0
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
         Behavior on opacity { NumberAnimation { duration: 250 } }
+        sourceComponent: UpdateAvailableCard { app: root.app; shown: card.shown }
     }
 
-    UpdateRequiredView {
+    Loader {
         id: gate
         objectName: "updateGate"
-        app: root.app
+        readonly property bool shown: root.updater.required
+        active: shown || opacity > 0
         anchors.fill: parent
-        shown: root.updater.required
         opacity: shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
+        sourceComponent: UpdateRequiredView { app: root.app; shown: gate.shown }
     }
 
     Toast {
