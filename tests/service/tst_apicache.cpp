@@ -429,16 +429,17 @@ private slots:
         auto api = client(m_standin.host());
         QVERIFY(finish(api->bootstrap()).ok());
         const QString guestFile = api->cacheURL("home", {});
-        // The user signs in while the read waits for its answer.
-        QVERIFY(m_standin.script("home", {{"delay_ms", 800}}));
+        // The user changes (here through another answer) while the read waits for its own.
+        QVERIFY(m_standin.script("home", {{"delay_ms", 1500}}));
+        QVERIFY(m_standin.script("library", {{"body", R"({"ok":true,"data":{"user":{"id":5,"name":"Cy"}}})"}}));
         Outcome read;
         auto pending = into(api->get("home"), &read);
-        const Outcome reg = finish(api->post("register", {{"name", "Bo"}, {"email", "bo@example.com"},
-                                                          {"password", "secret12"}}));
-        QVERIFY2(reg.ok(), qPrintable(reg.message()));
+        QVERIFY(finish(api->get("library")).ok());
+        QVERIFY(api->signedIn());
         QCoro::waitFor(std::move(pending));
         QVERIFY2(read.ok(), qPrintable(read.message()));
         QVERIFY(QFileInfo::exists(guestFile));
+        QVERIFY(api->cacheURL("home", {}).contains("/home/u5_"));
         QVERIFY(!QFileInfo::exists(api->cacheURL("home", {})));
     }
 
