@@ -24,7 +24,13 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <deque>
 #include <list>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -87,12 +93,21 @@ private:
     qint64 m_bytes = 0;
 };
 
+using Waiter = std::function<void(const QImage &)>;
+
+// One address being loaded. Waiters on the store's own thread are called there through one queued
+// call per load; the promise serves request() and callers on other threads.
 struct Load
 {
     QString url;
     QString file;
     QPromise<QImage> promise;
-    bool tooLarge = false;
+    bool tooLarge = false;  // network thread only
+
+    QMutex mutex;  // guards the three below
+    std::vector<Waiter> waiters;
+    bool done = false;
+    QImage result;
 };
 using LoadPtr = std::shared_ptr<Load>;
 
@@ -135,29 +150,34 @@ QFuture<QImage> finishedWith(const QImage &image)
     return promise.future();
 }
 
-QImage resultOf(const QFuture<QImage> &future)
+// Adds a waiter unless the load has finished; false then, and its result is there to take.
+bool attach(Load &load, Waiter waiter)
 {
-    return future.resultCount() > 0 ? future.resultAt(0) : QImage();
+    QMutexLocker locker(&load.mutex);
+    if (load.done)
+        return false;
+    load.waiters.push_back(std::move(waiter));
+    return true;
 }
 
-// Resumes the awaiting coroutine on its own thread once the future has finished. Holds only a
-// pointer: the future lives in the coroutine's frame.
-struct FutureAwaiter
+QImage resultOf(Load &load)
 {
-    const QFuture<QImage> *future;
+    QMutexLocker locker(&load.mutex);
+    return load.result;
+}
 
-    bool await_ready() const noexcept { return future->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting) const
-    {
-        auto *watcher = new QFutureWatcher<QImage>();
-        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, waiting] {
-            watcher->deleteLater();
-            waiting.resume();
-        });
-        watcher->setFuture(*future);
+// Loading yields to the GUI thread when the machine is busy. On Linux a thread has its own nice
+// value; QThread priorities other than idle do nothing there.
+void lowerThisThreadOnce()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        setpriority(PRIO_PROCESS, id_t(gettid()), std::min(getpriority(PRIO_PROCESS, 0) + 5, 19));
     }
-    void await_resume() const noexcept {}
-};
+#endif
+}
 
 QString folderName(const QString &path) { return QFileInfo(path).fileName(); }
 
@@ -183,6 +203,7 @@ private:
 
 struct ImageStore::Private
 {
+    ImageStore *q = nullptr;
     QString root;
     QString imageDir;
     QString apiDir;
@@ -195,13 +216,47 @@ struct ImageStore::Private
     mutable ImageMemory memory;
 
     QMutex lock;  // guards inFlight only
-    QHash<QString, QFuture<QImage>> inFlight;
+    QHash<QString, LoadPtr> inFlight;
 
+    // File and decoding work: a queue drained by at most maxThreadCount pool tasks, so that a
+    // burst of requests costs the caller a queue push each rather than a thread wake-up each.
     QThreadPool pool;
+    QMutex workMutex;
+    std::deque<std::function<void()>> work;
+    int workers = 0;
     QThread networkThread;
     QMutex fetcherMutex;
     Fetcher *fetcher = nullptr;  // null once the store is shutting down
     QThread *trimThread = nullptr;
+
+    void post(std::function<void()> job)
+    {
+        QMutexLocker locker(&workMutex);
+        work.push_back(std::move(job));
+        if (workers < pool.maxThreadCount()) {
+            ++workers;
+            locker.unlock();
+            pool.start([this] { drain(); });
+        }
+    }
+
+    void drain()
+    {
+        lowerThisThreadOnce();
+        for (;;) {
+            std::function<void()> job;
+            {
+                QMutexLocker locker(&workMutex);
+                if (work.empty()) {
+                    --workers;
+                    return;
+                }
+                job = std::move(work.front());
+                work.pop_front();
+            }
+            job();
+        }
+    }
 
     void remember(const QString &url, const QImage &image)
     {
@@ -209,7 +264,38 @@ struct ImageStore::Private
         memory.insert(url, image);
     }
 
-    void finish(const LoadPtr &load, const QImage &image)
+    // The memory lookup of request(): a memory hit or a refused address answers at once
+    // (`load` stays null); otherwise the address's load, made and started if none runs.
+    struct Joined
+    {
+        LoadPtr load;
+        QImage image;
+    };
+    Joined join(const QString &url)
+    {
+        if (!isLoadable(url))
+            return {};
+        if (QImage image = q->cached(url); !image.isNull())
+            return {nullptr, image};
+
+        QMutexLocker locker(&lock);
+        if (auto it = inFlight.constFind(url); it != inFlight.cend())
+            return {*it, {}};
+        // A load may have finished since the memory check; it put its image in memory first.
+        if (QImage image = q->cached(url); !image.isNull())
+            return {nullptr, image};
+        auto load = std::make_shared<Load>();
+        load->url = url;
+        load->promise.start();
+        inFlight.insert(url, load);
+        locker.unlock();
+
+        post([this, load] { readFile(load); });
+        return {load, {}};
+    }
+
+    // `direct`: call the waiters now; only on the store's own thread.
+    void finish(const LoadPtr &load, const QImage &image, bool direct = false)
     {
         // Memory first, then the table: a request in between finds one or the other.
         if (!image.isNull())
@@ -218,13 +304,31 @@ struct ImageStore::Private
             QMutexLocker locker(&lock);
             inFlight.remove(load->url);
         }
+        std::vector<Waiter> waiters;
+        {
+            QMutexLocker locker(&load->mutex);
+            load->done = true;
+            load->result = image;
+            waiters.swap(load->waiters);
+        }
         load->promise.addResult(image);
         load->promise.finish();
+        if (waiters.empty())
+            return;
+        auto deliver = [waiters = std::move(waiters), image] {
+            for (const Waiter &waiter : waiters)
+                waiter(image);
+        };
+        if (direct)
+            deliver();
+        else
+            QMetaObject::invokeMethod(q, std::move(deliver), Qt::QueuedConnection);
     }
 
     // Pool thread: the file, if it holds an image; otherwise a download.
     void readFile(const LoadPtr &load)
     {
+        load->file = q->imageFile(load->url);
         QFile file(load->file);
         if (file.open(QIODevice::ReadOnly) && file.size() <= maxBodyBytes) {
             const QImage image = decode(file.readAll(), maxImageSide);
@@ -240,7 +344,7 @@ struct ImageStore::Private
         QFile::remove(load->file);
         QMutexLocker locker(&fetcherMutex);
         if (!fetcher)
-            return;  // shutting down: the promise goes with the load and cancels the future
+            return;  // shutting down: the destructor finishes the load
         Fetcher *target = fetcher;
         QMetaObject::invokeMethod(
             target, [this, target, load] { download(target, load); }, Qt::QueuedConnection);
@@ -249,6 +353,7 @@ struct ImageStore::Private
     // Network thread.
     void download(Fetcher *fetcher, const LoadPtr &load)
     {
+        lowerThisThreadOnce();
         QNetworkRequest request{QUrl(load->url)};
         request.setSslConfiguration(ssl);
         QNetworkReply *reply = fetcher->manager()->get(request);
@@ -268,7 +373,7 @@ struct ImageStore::Private
                 return;
             }
             QByteArray body = reply->readAll();
-            pool.start([this, load, body = std::move(body)] { store(load, body); });
+            post([this, load, body = std::move(body)] { store(load, body); });
         });
     }
 
@@ -291,6 +396,7 @@ struct ImageStore::Private
 ImageStore::ImageStore(const QString &rootDirectory, ImageStoreOptions options, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>())
 {
+    d->q = this;
     d->root = rootDirectory;
     d->imageDir = rootDirectory + QLatin1Char('/') + folderName(CachePaths::imageDirectory());
     d->apiDir = rootDirectory + QLatin1Char('/') + folderName(CachePaths::apiDirectory());
@@ -329,11 +435,21 @@ ImageStore::~ImageStore()
         QMutexLocker locker(&d->fetcherMutex);
         std::swap(fetcher, d->fetcher);
     }
-    // Replies still running die with the manager, and their loads' futures are cancelled.
+    // Replies still running die with the manager.
     QObject::connect(&d->networkThread, &QThread::finished, fetcher, &QObject::deleteLater);
     d->networkThread.quit();
     d->networkThread.wait();
     d->pool.waitForDone();
+    // Deliveries already queued to this object would be dropped with it: make them now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // Whatever is still in flight will not finish: its waiters get no image, now.
+    QList<LoadPtr> unfinished;
+    {
+        QMutexLocker locker(&d->lock);
+        unfinished = d->inFlight.values();
+    }
+    for (const LoadPtr &load : std::as_const(unfinished))
+        d->finish(load, {}, true);
 }
 
 ImageStore *ImageStore::shared()
@@ -382,49 +498,80 @@ QImage ImageStore::cached(const QString &url) const
 
 QFuture<QImage> ImageStore::request(const QString &url)
 {
-    if (!isLoadable(url))
-        return finishedWith({});
-    if (QImage image = cached(url); !image.isNull())
-        return finishedWith(image);
-
-    QMutexLocker locker(&d->lock);
-    if (auto it = d->inFlight.constFind(url); it != d->inFlight.cend())
-        return *it;
-    // A load may have finished since the memory check; it put its image in memory first.
-    if (QImage image = cached(url); !image.isNull())
-        return finishedWith(image);
-    auto load = std::make_shared<Load>();
-    load->url = url;
-    load->file = imageFile(url);
-    load->promise.start();
-    QFuture<QImage> future = load->promise.future();
-    d->inFlight.insert(url, future);
-    locker.unlock();
-
-    Private *p = d.get();
-    d->pool.start([p, load] { p->readFile(load); });
-    return future;
+    const Private::Joined joined = d->join(url);
+    return joined.load ? joined.load->promise.future() : finishedWith(joined.image);
 }
+
+namespace {
+
+// Resumes the coroutine on the thread it awaits on, with the load's result. Used as a named
+// local: g++ 12 mishandles awaiter temporaries that have destructors.
+struct LoadAwaiter
+{
+    LoadPtr load;
+    QThread *storeThread = nullptr;
+    QImage result;
+
+    bool await_ready() const noexcept { return !load; }
+    bool await_suspend(std::coroutine_handle<> waiting)
+    {
+        if (QThread::currentThread() == storeThread) {
+            if (attach(*load, [this, waiting](const QImage &image) {
+                    result = image;
+                    waiting.resume();
+                }))
+                return true;
+            result = resultOf(*load);
+            return false;
+        }
+        auto *watcher = new QFutureWatcher<QImage>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, waiting] {
+            watcher->deleteLater();
+            result = resultOf(*load);
+            waiting.resume();
+        });
+        watcher->setFuture(load->promise.future());
+        return true;
+    }
+    QImage await_resume() const { return result; }
+};
+
+} // namespace
 
 QCoro::Task<QImage> ImageStore::image(QString url)
 {
-    // Only the future is used after the wait, never `this`: the store may be gone by then.
-    const QFuture<QImage> future = request(url);
-    co_await FutureAwaiter{&future};
-    co_return resultOf(future);
+    // Nothing of `this` is used after the wait: the store may be gone by then.
+    Private::Joined joined = d->join(url);
+    LoadAwaiter awaiter{std::move(joined.load), thread(), std::move(joined.image)};
+    co_return co_await awaiter;
 }
 
 void ImageStore::load(const QString &url, QObject *context,
                       std::function<void(const QImage &)> done)
 {
     Q_ASSERT(context && context->thread() == QThread::currentThread());
+    Private::Joined joined = d->join(url);
+    if (QThread::currentThread() == thread()) {
+        Waiter waiter = [context = QPointer<QObject>(context), done = std::move(done)](
+                            const QImage &image) {
+            if (context)
+                done(image);
+        };
+        if (!joined.load || !attach(*joined.load, waiter)) {
+            const QImage image = joined.load ? resultOf(*joined.load) : joined.image;
+            QMetaObject::invokeMethod(
+                this, [waiter, image] { waiter(image); }, Qt::QueuedConnection);
+        }
+        return;
+    }
     auto *watcher = new QFutureWatcher<QImage>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [watcher, done = std::move(done)] {
                          watcher->deleteLater();
-                         done(resultOf(watcher->future()));
+                         const QFuture<QImage> future = watcher->future();
+                         done(future.resultCount() > 0 ? future.resultAt(0) : QImage());
                      });
-    watcher->setFuture(request(url));
+    watcher->setFuture(joined.load ? joined.load->promise.future() : finishedWith(joined.image));
 }
 
 void ImageStore::trimDisk(qint64 budget) const

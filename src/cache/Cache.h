@@ -7,8 +7,10 @@
 //
 // Threads. Every member may be called from any thread; results are delivered on the calling
 // thread, which must run an event loop (the GUI thread does). Downloads run on one worker thread
-// that owns the QNetworkAccessManager; file reads, decoding and writes run on a small thread pool.
-// Nothing blocks the caller beyond a memory lookup and two short-held mutexes.
+// that owns the QNetworkAccessManager; file reads, decoding and writes run on a small thread pool,
+// both at a lower priority than the caller. A caller pays a memory lookup, a queue push and a few
+// short-held mutexes (about 5 µs per request on the store's own thread).
+// When the store is destroyed, every caller still waiting gets a null image.
 //
 // For a view on the GUI thread (e.g. a CachedImage item):
 //
@@ -89,7 +91,8 @@ public:
     // The future always finishes with exactly one result; a null QImage means no image. (It is
     // cancelled without a result only when the store is destroyed while the load runs.)
     QFuture<QImage> request(const QString &url);
-    // Coroutine form of request(): resumes on the awaiting thread with the image or a null one.
+    // Coroutine form: resumes on the awaiting thread with the image or a null one; a memory hit
+    // or a refused address completes without suspending.
     QCoro::Task<QImage> image(QString url);
     // Callback form: `done` runs later on the calling thread, unless `context` (which must live
     // on the calling thread) has been destroyed by then. Never called from inside load().

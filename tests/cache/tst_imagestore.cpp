@@ -351,6 +351,37 @@ private slots:
         QTRY_COMPARE(calls, 1);
     }
 
+    void callersOnOtherThreadsAreAnsweredThere()
+    {
+        auto store = makeStore();
+        const QString address = url(QStringLiteral("/img/poster/11.png"));
+        QThread worker;
+        worker.start();
+        QObject context;
+        context.moveToThread(&worker);
+        QAtomicPointer<QThread> callbackThread, coroutineThread;
+        QAtomicInt loaded;
+        QMetaObject::invokeMethod(&context, [&] {
+            store->load(address, &context, [&](const QImage &img) {
+                callbackThread = QThread::currentThread();
+                loaded.fetchAndAddOrdered(img.isNull() ? 0 : 1);
+            });
+            [](ImageStore *s, QString a, QAtomicPointer<QThread> *where, QAtomicInt *n) -> QCoro::Task<> {
+                const QImage img = co_await s->image(a);
+                *where = QThread::currentThread();
+                n->fetchAndAddOrdered(img.isNull() ? 0 : 1);
+            }(store.get(), address, &coroutineThread, &loaded);
+        });
+        QTRY_COMPARE(loaded.loadAcquire(), 2);
+        QCOMPARE(callbackThread.loadAcquire(), &worker);
+        QCOMPARE(coroutineThread.loadAcquire(), &worker);
+        QCOMPARE(m_standin.count(QStringLiteral("/img/poster/11.png")), 1);
+        QMetaObject::invokeMethod(&context, [&context] { context.moveToThread(qApp->thread()); },
+                                  Qt::BlockingQueuedConnection);
+        worker.quit();
+        worker.wait();
+    }
+
     void destroyingTheStoreEndsWaitsWithoutImage()
     {
         auto store = makeStore();
