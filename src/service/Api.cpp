@@ -4,7 +4,6 @@
 #include "CachePaths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
