@@ -1,4 +1,4 @@
-#include "../service/ApiTestSupport.h"
+#include "ApiTestSupport.h"
 #include "SidebarModel.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"

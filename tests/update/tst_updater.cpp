@@ -1,4 +1,4 @@
-#include "../service/ApiTestSupport.h"
+#include "ApiTestSupport.h"
 #include "AppModel.h"
 #include "StandinFixture.h"
 #include "Updater.h"
