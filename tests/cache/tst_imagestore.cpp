@@ -1,5 +1,6 @@
 // ImageStore against the stand-in service over TLS, on a private cache root per test.
 #include "Cache.h"
+#include "CachePaths.h"
 #include "StandinFixture.h"
 
 #include <QBuffer>
@@ -173,7 +174,7 @@ private slots:
     {
         auto store = makeStore();
         const QString address = url(QStringLiteral("/img/poster/3.png"));
-        writeFile(store->imageFile(address), QByteArray("\x89PNG\r\n\x1a\n truncated", 20));
+        writeFile(store->imageFile(address), QByteArray("\x89PNG\r\n\x1a\n", 8) + "truncated");
         const QImage img = loadNow(*store, address);
         QVERIFY(!img.isNull());
         QCOMPARE(m_standin.count(QStringLiteral("/img/poster/3.png")), 1);
@@ -376,10 +377,24 @@ private slots:
         QCOMPARE(callbackThread.loadAcquire(), &worker);
         QCOMPARE(coroutineThread.loadAcquire(), &worker);
         QCOMPARE(m_standin.count(QStringLiteral("/img/poster/11.png")), 1);
-        QMetaObject::invokeMethod(&context, [&context] { context.moveToThread(qApp->thread()); },
+        QMetaObject::invokeMethod(&context, [&context] { context.moveToThread(QCoreApplication::instance()->thread()); },
                                   Qt::BlockingQueuedConnection);
         worker.quit();
         worker.wait();
+    }
+
+    void sharedInstanceIsTheQmlSingleton()
+    {
+        ImageStore *shared = ImageStore::shared();
+        QCOMPARE(ImageStore::create(nullptr, nullptr), shared);
+        QCOMPARE(ImageStore::shared(), shared);
+        QCOMPARE(shared->rootDirectory(), CachePaths::rootDirectory());
+        QCOMPARE(shared->imageDirectory(), CachePaths::imageDirectory());
+        QCOMPARE(shared->apiDirectory(), CachePaths::apiDirectory());
+        QVERIFY(QFileInfo(CachePaths::imageDirectory()).isDir());
+        QCOMPARE(shared->imageFile(QStringLiteral("https://a.example/p.png")),
+                 CachePaths::imageDirectory() + u'/' + CachePaths::fileKey(QStringLiteral("https://a.example/p.png"))
+                     + QStringLiteral(".img"));
     }
 
     void destroyingTheStoreEndsWaitsWithoutImage()
