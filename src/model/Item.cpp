@@ -18,37 +18,82 @@ QString joinNonEmpty(const QStringList &parts, const QString &sep)
 
 } // namespace
 
+namespace {
+
+enum class Field { None, Id, Name, Type, Description, Poster, Backdrop, Genres, Year, Runtime,
+                   Rating, RatingCount, IsNew, EpisodeId, Season, Episode, Position, Duration,
+                   Hidden, Saved, Liked };
+
+Field fieldOf(const QString &key)
+{
+    static const std::pair<QLatin1String, Field> fields[] = {
+        {QLatin1String("id"), Field::Id},
+        {QLatin1String(ServiceKeys::titleKey), Field::Name},
+        {QLatin1String("type"), Field::Type},
+        {QLatin1String("description"), Field::Description},
+        {QLatin1String("poster"), Field::Poster},
+        {QLatin1String("backdrop"), Field::Backdrop},
+        {QLatin1String("genres"), Field::Genres},
+        {QLatin1String("year"), Field::Year},
+        {QLatin1String("runtime"), Field::Runtime},
+        {QLatin1String("rating"), Field::Rating},
+        {QLatin1String("rating_count"), Field::RatingCount},
+        {QLatin1String("is_new"), Field::IsNew},
+        {QLatin1String("episode_id"), Field::EpisodeId},
+        {QLatin1String("season"), Field::Season},
+        {QLatin1String("episode"), Field::Episode},
+        {QLatin1String("position_seconds"), Field::Position},
+        {QLatin1String("duration_seconds"), Field::Duration},
+        {QLatin1String("hidden"), Field::Hidden},
+        {QLatin1String(ServiceKeys::watchlistKey), Field::Saved},
+        {QLatin1String("liked"), Field::Liked},
+    };
+    for (const auto &[name, field] : fields)
+        if (key == name)
+            return field;
+    return Field::None;
+}
+
+} // namespace
+
 Item Item::from(const J &entry)
 {
-    // One object for all lookups: walking into the entry member by member is the hot path
-    // of every list answer.
-    const QJsonObject o = entry.isObject() ? entry.raw().toObject() : QJsonObject();
-    const auto e = [&o](const char *key) { return J(o.value(QLatin1String(key))); };
     Item i;
-    i.id = e("id").toInt();
-    i.name = e(ServiceKeys::titleKey).string();
-    i.type = e("type").string();
+    i.type.clear();
+    // One walk over the entry's members: looking every key up by name is the hot path of
+    // every list answer.
+    const QJsonObject o = entry.isObject() ? entry.raw().toObject() : QJsonObject();
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const J v(it.value());
+        switch (fieldOf(it.key())) {
+        case Field::None: break;
+        case Field::Id: i.id = v.toInt(); break;
+        case Field::Name: i.name = v.string(); break;
+        case Field::Type: i.type = v.string(); break;
+        case Field::Description: i.description = v.string(); break;
+        case Field::Poster: i.poster = v.string(); break;
+        case Field::Backdrop: i.backdrop = v.string(); break;
+        case Field::Genres: i.genres = v.string(); break;
+        case Field::Year: i.year = v.string(); break;
+        case Field::Runtime: i.runtime = v.string(); break;
+        case Field::Rating: i.rating = v.toDouble(); break;
+        case Field::RatingCount: i.ratingCount = v.toInt(); break;
+        case Field::IsNew: i.isNew = v.toBool(); break;
+        case Field::EpisodeId: i.episodeId = v.toInt(); break;
+        case Field::Season: i.season = v.toInt(); break;
+        case Field::Episode: i.episodeNumber = v.toInt(); break;
+        case Field::Position:
+            i.position = v.toInt();
+            i.hasProgress = !v.isNull();
+            break;
+        case Field::Duration: i.duration = v.toInt(); break;
+        case Field::Hidden: i.hidden = v.toBool(); break;
+        case Field::Saved: i.saved = v.toBool(); break;
+        case Field::Liked: i.liked = v.toBool(); break;
+        }
+    }
     if (i.type.isEmpty())
         i.type = QString::fromLatin1(ServiceKeys::movieType);
-    i.description = e("description").string();
-    i.poster = e("poster").string();
-    i.backdrop = e("backdrop").string();
-    i.genres = e("genres").string();
-    i.year = e("year").string();
-    i.runtime = e("runtime").string();
-    i.rating = e("rating").toDouble();
-    i.ratingCount = e("rating_count").toInt();
-    i.isNew = e("is_new").toBool();
-    i.episodeId = e("episode_id").toInt();
-    i.season = e("season").toInt();
-    i.episodeNumber = e("episode").toInt();
-    i.position = e("position_seconds").toInt();
-    i.duration = e("duration_seconds").toInt();
-    const J pos = e("position_seconds");
-    i.hasProgress = pos.isPresent() && !pos.isNull();
-    i.hidden = e("hidden").toBool();
-    i.saved = e(ServiceKeys::watchlistKey).toBool();
-    i.liked = e("liked").toBool();
     return i;
 }
 
