@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <list>
 
@@ -227,6 +228,7 @@ struct ImageStore::Private
     QThread networkThread;
     QMutex fetcherMutex;
     Fetcher *fetcher = nullptr;  // null once the store is shutting down
+    std::atomic<bool> closing{false};
     QThread *trimThread = nullptr;
 
     void post(std::function<void()> job)
@@ -273,7 +275,8 @@ struct ImageStore::Private
     };
     Joined join(const QString &url)
     {
-        if (!isLoadable(url))
+        // A waiter resumed by the store's destructor may ask again: nothing new starts then.
+        if (closing.load() || !isLoadable(url))
             return {};
         if (QImage image = q->cached(url); !image.isNull())
             return {nullptr, image};
@@ -404,8 +407,12 @@ ImageStore::ImageStore(const QString &rootDirectory, ImageStoreOptions options, 
     d->maxBodyBytes = options.maxBodyBytes;
     d->maxImageSide = options.maxImageSide;
     d->ssl = QSslConfiguration::defaultConfiguration();
-    if (!options.trustedCertPem.isEmpty())
-        d->ssl.addCaCertificates(QSslCertificate::fromData(options.trustedCertPem, QSsl::Pem));
+    if (!options.trustedCertPem.isEmpty()) {
+        // Adding a CA stops the on-demand loading of the system roots: add them explicitly.
+        QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+        cas += QSslCertificate::fromData(options.trustedCertPem, QSsl::Pem);
+        d->ssl.setCaCertificates(cas);
+    }
 
     d->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 4));
     d->pool.setObjectName(QStringLiteral("ImageStore pool"));
@@ -425,6 +432,7 @@ ImageStore::ImageStore(const QString &rootDirectory, ImageStoreOptions options, 
 
 ImageStore::~ImageStore()
 {
+    d->closing.store(true);
     if (d->trimThread) {
         d->trimThread->requestInterruption();
         d->trimThread->wait();

@@ -8,7 +8,13 @@ Item {
     required property TessaronApp app
     property bool shown: false
     readonly property Updater updater: app.updater
-    readonly property var offer: updater.offer
+    // The offer this card shows, kept while it slides out after Update or Later.
+    property var offer: updater.offer
+    Component.onCompleted: offer = updater.offer
+    Connections {
+        target: card.updater
+        function onOfferChanged() { if (card.updater.hasOffer) card.offer = card.updater.offer }
+    }
 
     width: 380
     height: body.implicitHeight + 36

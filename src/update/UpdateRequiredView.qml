@@ -8,17 +8,26 @@ Rectangle {
     required property TessaronApp app
     property bool shown: false
     readonly property Updater updater: app.updater
-    readonly property var offer: updater.offer
+    // The offer this gate shows, kept while it fades out after the offer is gone.
+    property var offer: updater.offer
     property string status: ""
 
     color: Palette.background
-    onShownChanged: { status = ""; if (shown) download.forceActiveFocus() }
+    Component.onCompleted: offer = updater.offer
+    Connections {
+        target: gate.updater
+        function onOfferChanged() { if (gate.updater.hasOffer) gate.offer = gate.updater.offer }
+    }
+    onShownChanged: status = ""
 
-    // The gate takes every click and key meant for what lies under it.
+    // The gate takes every click meant for what lies under it.
     MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true; onWheel: (w) => w.accepted = true }
-    Keys.onReturnPressed: runDownload()
-    Keys.onEnterPressed: runDownload()
-    focus: shown
+    // Return is the default action wherever the focus is.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: gate.shown && gate.visible
+        onActivated: gate.runDownload()
+    }
 
     function runDownload() { status = updater.downloadFromGate() }
 

@@ -7,6 +7,8 @@ Item {
     width: 1200
     height: 800
 
+    TextInput { id: other; width: 10; height: 10 }
+
     Component {
         id: gateComponent
         UpdateRequiredView { anchors.fill: parent; app: fixture.app; shown: true }
@@ -45,7 +47,8 @@ Item {
         function test_returnOnTheGateDownloads() {
             fixture.setOffer(true, "4.0", "- Fixed: crash", "", "https://example.test/page")
             const gate = createTemporaryObject(gateComponent, top)
-            tryVerify(() => gate.activeFocus || find(gate, "gateDownload").activeFocus)
+            // Focus elsewhere must not matter: Return is the gate's default action.
+            other.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(fixture.lastOpened, "https://example.test/page")
             compare(find(gate, "gateStatus").text,
@@ -53,6 +56,17 @@ Item {
             fixture.acceptOpen(true)
             keyClick(Qt.Key_Return)
             verify(find(gate, "gateStatus").text.startsWith("The new version is downloading in your browser."))
+        }
+
+        function test_viewsKeepTheirOfferWhileLeaving() {
+            fixture.setOffer(false, "4.0", "a", "", "")
+            const card = createTemporaryObject(cardComponent, top)
+            fixture.clearOffer()
+            compare(find(card, "cardHeadline").text, "Brinvale 4.0 is ready to install")
+            fixture.setOffer(true, "5.0", "", "", "")
+            const gate = createTemporaryObject(gateComponent, top)
+            fixture.setOffer(true, "5.1", "", "", "")
+            compare(gate.offer.version, "5.1")
         }
 
         function test_cardLaterPostpones() {
