@@ -13,19 +13,19 @@ ApplicationWindow {
     minimumWidth: 1000
     minimumHeight: 640 + (menuBar ? menuBar.implicitHeight : 0)
     visible: true
-    color: Palette.background
+    color: Theme.background
 
-    palette.window: Palette.surface
-    palette.windowText: Palette.text
-    palette.base: Palette.panel
-    palette.text: Palette.text
-    palette.button: Palette.raised
-    palette.buttonText: Palette.text
-    palette.highlight: Palette.accent
-    palette.highlightedText: Palette.onAccent
-    palette.mid: Palette.border
-    palette.light: Palette.raised
-    palette.dark: Palette.background
+    palette.window: Theme.surface
+    palette.windowText: Theme.text
+    palette.base: Theme.panel
+    palette.text: Theme.text
+    palette.button: Theme.raised
+    palette.buttonText: Theme.text
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.onAccent
+    palette.mid: Theme.border
+    palette.light: Theme.raised
+    palette.dark: Theme.background
 
     menuBar: MenuBar {
         Menu {

@@ -1,6 +1,5 @@
 import Brinvale
 import QtQuick
-import QtQuick.Window
 
 // Sidebar and navigation stack, with the update overlays and the toast above everything.
 Item {
@@ -37,7 +36,7 @@ Item {
     Rectangle {
         id: detail
         objectName: "detail"
-        color: Palette.background
+        color: Theme.background
         anchors { top: parent.top; bottom: parent.bottom; left: sidebar.right; right: parent.right }
 
         Loader {

@@ -9,7 +9,7 @@ Rectangle {
     readonly property Api api: app.api
     property alias hoverState: hover
 
-    color: Palette.surface
+    color: Theme.surface
 
     SidebarModel { id: hover }
 
@@ -37,12 +37,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     text: "BRINVALE"
-                    color: Palette.text
+                    color: Theme.text
                     font: Fonts.displayFont(22)
                 }
                 Text {
                     text: "MOVIES & TV SHOWS"
-                    color: Palette.textMuted
+                    color: Theme.textMuted
                     font: Fonts.system(9, Font.Bold)
                 }
             }
@@ -59,14 +59,14 @@ Rectangle {
                     required property int modelData
                     readonly property bool selected: sidebar.model.tab === modelData
                     readonly property bool hovered: hover.hovered === modelData
-                    readonly property color tint: selected ? Palette.accent
-                                                           : hovered ? Palette.text : Palette.textSecondary
+                    readonly property color tint: selected ? Theme.accent
+                                                           : hovered ? Theme.text : Theme.textSecondary
                     objectName: "row" + modelData
                     width: parent.width
                     height: 42
                     radius: 12
-                    color: selected ? Palette.alpha(Palette.accent, 0.14)
-                                    : hovered ? Palette.white(0.07) : "transparent"
+                    color: selected ? Theme.alpha(Theme.accent, 0.14)
+                                    : hovered ? Theme.white(0.07) : "transparent"
                     Row {
                         x: 14
                         spacing: 12
@@ -113,9 +113,9 @@ Rectangle {
         width: 232 - 24
         height: 38 + 20
         radius: 14
-        color: Palette.white(0.04)
+        color: Theme.white(0.04)
         border.width: 1
-        border.color: hover.chipHover ? Palette.alpha(Palette.accent, 0.5) : Palette.hairline
+        border.color: hover.chipHover ? Theme.alpha(Theme.accent, 0.5) : Theme.hairline
 
         Row {
             x: 10
@@ -126,19 +126,19 @@ Rectangle {
                 height: 38
                 radius: 19
                 gradient: chip.signedIn ? avatarGradient : null
-                color: chip.signedIn ? "transparent" : Palette.alpha(Palette.accent, 0.14)
+                color: chip.signedIn ? "transparent" : Theme.alpha(Theme.accent, 0.14)
                 Gradient {
                     id: avatarGradient
-                    GradientStop { position: 0; color: Palette.accentLight }
-                    GradientStop { position: 0.5; color: Palette.accent }
-                    GradientStop { position: 1; color: Palette.accentDeep }
+                    GradientStop { position: 0; color: Theme.accentLight }
+                    GradientStop { position: 0.5; color: Theme.accent }
+                    GradientStop { position: 1; color: Theme.accentDeep }
                 }
                 Text {
                     objectName: "avatarLetter"
                     visible: chip.signedIn
                     anchors.centerIn: parent
                     text: hover.avatarLetter(sidebar.api.userName)
-                    color: Palette.onAccent
+                    color: Theme.onAccent
                     font: Fonts.system(15, Font.Bold)
                 }
                 Icon {
@@ -148,7 +148,7 @@ Rectangle {
                     height: 16
                     name: "user"
                     filled: true
-                    color: Palette.accent
+                    color: Theme.accent
                 }
             }
             Column {
@@ -161,7 +161,7 @@ Rectangle {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     text: chip.signedIn ? chip.name : "Sign in"
-                    color: chip.signedIn ? Palette.text : Palette.accent
+                    color: chip.signedIn ? Theme.text : Theme.accent
                     font: Fonts.system(14, Font.DemiBold)
                 }
                 Text {
@@ -170,7 +170,7 @@ Rectangle {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     text: chip.signedIn ? "My account" : "Sync your list on every device"
-                    color: Palette.textMuted
+                    color: Theme.textMuted
                     font: Fonts.system(11)
                 }
             }

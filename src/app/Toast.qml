@@ -18,8 +18,8 @@ Rectangle {
     width: label.implicitWidth + 36
     height: label.implicitHeight + 24
     radius: 12
-    color: Palette.alpha(Palette.raised, 0.82)
-    border.color: Palette.border
+    color: Theme.alpha(Theme.raised, 0.82)
+    border.color: Theme.border
     border.width: 1
     y: shown ? bottomY - height : bottomY + 40
     opacity: shown ? 1 : 0
@@ -32,7 +32,7 @@ Rectangle {
         objectName: "toastText"
         anchors.centerIn: parent
         text: toast.shownText
-        color: Palette.text
+        color: Theme.text
         font: Fonts.system(14, Font.DemiBold)
     }
 }

@@ -10,7 +10,7 @@ Rectangle {
     property bool showBack: false
     signal back()
 
-    color: Palette.background
+    color: Theme.background
 
     Column {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 44; topMargin: 40 }
@@ -25,7 +25,7 @@ Rectangle {
         }
         Text {
             text: page.kicker
-            color: Palette.accent
+            color: Theme.accent
             font.pixelSize: 12
             font.bold: true
             font.letterSpacing: 1.6
@@ -33,12 +33,12 @@ Rectangle {
         Text {
             objectName: "pageHeading"
             text: page.heading
-            color: Palette.text
+            color: Theme.text
             font: Fonts.displayFont(44)
         }
         Text {
             text: page.note
-            color: Palette.textMuted
+            color: Theme.textMuted
             font: Fonts.system(14)
         }
     }

@@ -18,7 +18,7 @@ Item {
     RoundedGradient {
         anchors.fill: parent
         radius: art.radius
-        colors: Palette.skeletonFill
+        colors: Theme.skeletonFill
     }
 
     CachedImage {

@@ -48,8 +48,8 @@ Item {
                 visible: card.ranked
                 text: String(card.rank)
                 font: Fonts.displayFont(150)
-                topColor: Palette.accentLight
-                bottomColor: Palette.srgb(138, 99, 42)
+                topColor: Theme.accentLight
+                bottomColor: Theme.srgb(138, 99, 42)
                 // Trailing-aligned in an 84-point box; wider numerals reach further left.
                 width: Math.max(84, textWidth)
                 height: implicitHeight
@@ -103,8 +103,8 @@ Item {
                         height: parent.height / 2
                         radius: 14
                         gradient: Gradient {
-                            GradientStop { position: 0; color: Palette.alpha(Palette.background, 0) }
-                            GradientStop { position: 1; color: Palette.alpha(Palette.background, 0.95) }
+                            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
+                            GradientStop { position: 1; color: Theme.alpha(Theme.background, 0.95) }
                         }
                     }
 
@@ -118,7 +118,7 @@ Item {
                         Text {
                             width: parent.width
                             text: card.item.name
-                            color: Palette.text
+                            color: Theme.text
                             font: Fonts.system(16, Font.Bold)
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -128,7 +128,7 @@ Item {
                             width: parent.width
                             text: Ui.infoLine(card.item.episodeLabel, card.item.hasProgress,
                                               card.item.progressLabel, card.item.metaLine)
-                            color: Palette.textSecondary
+                            color: Theme.textSecondary
                             font: Fonts.system(12)
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -150,7 +150,7 @@ Item {
                                     height: 4
                                     radius: 2
                                     width: Ui.progressFill(parent.width, card.item.position, card.item.duration)
-                                    color: Palette.accent
+                                    color: Theme.accent
                                 }
                             }
                         }
@@ -170,12 +170,12 @@ Item {
                         width: newText.implicitWidth + 14
                         height: newText.implicitHeight + 6
                         radius: 6
-                        color: Palette.accent
+                        color: Theme.accent
                         Text {
                             id: newText
                             anchors.centerIn: parent
                             text: "NEW"
-                            color: Palette.onAccent
+                            color: Theme.onAccent
                             font: Fonts.system(10, Font.Black)
                         }
                     }
@@ -186,13 +186,13 @@ Item {
                         width: ratingText.implicitWidth + 14
                         height: ratingText.implicitHeight + 6
                         radius: 7
-                        color: Palette.alpha(Palette.background, 0.8)
+                        color: Theme.alpha(Theme.background, 0.8)
                         Text {
                             id: ratingText
                             objectName: "ratingText"
                             anchors.centerIn: parent
                             text: Ui.ratingText(card.item.rating)
-                            color: Palette.accent
+                            color: Theme.accent
                             font: Fonts.system(11, Font.Bold)
                         }
                     }
@@ -206,7 +206,7 @@ Item {
                     radius: 14 + border.width / 2
                     color: "transparent"
                     border.width: card.hover ? 2 : 1
-                    border.color: card.hover ? Palette.accent : Palette.hairline
+                    border.color: card.hover ? Theme.accent : Theme.hairline
                     Behavior on border.color { ColorAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
                     Behavior on border.width { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
                 }
@@ -227,7 +227,7 @@ Item {
                 width: parent.width
                 // An empty name still takes its line.
                 text: card.item.name !== "" ? card.item.name : " "
-                color: Palette.text
+                color: Theme.text
                 font: Fonts.system(14, Font.DemiBold)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -237,7 +237,7 @@ Item {
                 topPadding: 2
                 width: parent.width
                 text: card.item.subtitle !== "" ? card.item.subtitle : " "
-                color: Palette.textMuted
+                color: Theme.textMuted
                 font: Fonts.system(12)
                 wrapMode: Text.Wrap
             }

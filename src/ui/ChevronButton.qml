@@ -24,14 +24,14 @@ T.AbstractButton {
             // Stands in for the translucent frosted material: dark, see-through.
             color: Qt.rgba(0.09, 0.09, 0.11, 0.62)
             border.width: 1
-            border.color: Palette.border
+            border.color: Theme.border
         }
         Icon {
             anchors.centerIn: parent
             width: 19
             height: 19
             name: control.iconName
-            color: Palette.text
+            color: Theme.text
             strokeWidth: 2.75
         }
     }

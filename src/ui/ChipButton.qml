@@ -17,7 +17,7 @@ T.AbstractButton {
 
     contentItem: Text {
         text: control.text
-        color: control.on ? Palette.onAccent : Palette.textSecondary
+        color: control.on ? Theme.onAccent : Theme.textSecondary
         font: Fonts.system(14, Font.DemiBold)
         verticalAlignment: Text.AlignVCenter
     }
@@ -33,7 +33,7 @@ T.AbstractButton {
             anchors.bottomMargin: -3
             glowRadius: 8
             cornerRadius: face.radius + glowRadius
-            color: Palette.alpha(Palette.accentGlow, 0.5)
+            color: Theme.alpha(Theme.accentGlow, 0.5)
         }
 
         Rectangle {
@@ -41,15 +41,15 @@ T.AbstractButton {
             objectName: "face"
             anchors.fill: parent
             radius: height / 2
-            color: Palette.panel
+            color: Theme.panel
             gradient: control.on ? onGradient : null
             border.width: 1
-            border.color: control.on ? "transparent" : Palette.border
+            border.color: control.on ? "transparent" : Theme.border
 
             Gradient {
                 id: onGradient
-                GradientStop { position: 0; color: Palette.accentLight }
-                GradientStop { position: 1; color: Palette.accent }
+                GradientStop { position: 0; color: Theme.accentLight }
+                GradientStop { position: 1; color: Theme.accent }
             }
         }
     }

@@ -10,7 +10,7 @@ Rectangle {
     property string action: "Try again"
     signal retry()
 
-    color: Palette.background
+    color: Theme.background
 
     // Swallow the pointer so the page underneath stays inert.
     MouseArea {
@@ -32,14 +32,14 @@ Rectangle {
             height: 40
             name: "triangle-alert"
             filled: true
-            color: Palette.accent
+            color: Theme.accent
         }
         Text {
             id: titleText
             objectName: "title"
             width: parent.width
             text: panel.title.toUpperCase()
-            color: Palette.text
+            color: Theme.text
             font: Fonts.displayFont(34)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -50,7 +50,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 460)
             text: panel.message
-            color: Palette.textMuted
+            color: Theme.textMuted
             font: Fonts.system(15)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -24,7 +24,7 @@ T.AbstractButton {
         text: control.text
         iconName: control.iconName
         iconFilled: control.iconFilled
-        color: control.active ? Palette.accent : Palette.text
+        color: control.active ? Theme.accent : Theme.text
         font: Fonts.system(15, Font.DemiBold)
     }
 
@@ -36,7 +36,7 @@ T.AbstractButton {
             anchors.fill: face
             cornerRadius: 12 + glowRadius
             glowRadius: 12
-            color: Palette.alpha(Palette.accentGlow, 0.35)
+            color: Theme.alpha(Theme.accentGlow, 0.35)
             opacity: control.hovered ? 1 : 0
             visible: opacity > 0
         }
@@ -47,10 +47,10 @@ T.AbstractButton {
             anchors.fill: parent
             radius: 12
             border.width: 1
-            border.color: control.hovered ? Palette.alpha(Palette.accentGlow, 0.65) : Palette.white(0.16)
+            border.color: control.hovered ? Theme.alpha(Theme.accentGlow, 0.65) : Theme.white(0.16)
             gradient: Gradient {
-                GradientStop { position: 0; color: Palette.white(control.hovered ? 0.17 : 0.12) }
-                GradientStop { position: 1; color: Palette.white(control.hovered ? 0.06 : 0.035) }
+                GradientStop { position: 0; color: Theme.white(control.hovered ? 0.17 : 0.12) }
+                GradientStop { position: 1; color: Theme.white(control.hovered ? 0.06 : 0.035) }
             }
         }
     }

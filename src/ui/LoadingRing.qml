@@ -31,7 +31,7 @@ Item {
         height: width
         lineWidth: ring.lineWidth
         trim: 0.72
-        color: Palette.accent
+        color: Theme.accent
 
         RotationAnimator on rotation {
             from: 0
@@ -47,7 +47,7 @@ Item {
         visible: ring.glyph
         name: "play"
         filled: true
-        color: Palette.accent
+        color: Theme.accent
         width: ring.size * 0.28
         height: width
         anchors.centerIn: parent

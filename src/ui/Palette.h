@@ -5,10 +5,12 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+// QML knows it as Theme: QtQuick has a type of its own called Palette, which would shadow
+// this one depending on the order of a file's imports.
 class Palette : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(Theme)
     QML_SINGLETON
     Q_PROPERTY(QColor background READ background CONSTANT)
     Q_PROPERTY(QColor surface READ surface CONSTANT)

@@ -25,7 +25,7 @@ T.AbstractButton {
         text: control.text
         iconName: control.iconName
         iconFilled: control.iconFilled
-        color: Palette.onAccent
+        color: Theme.onAccent
         font: Fonts.system(15, Font.Bold)
     }
 
@@ -39,7 +39,7 @@ T.AbstractButton {
             anchors.bottomMargin: -6
             cornerRadius: 12 + glowRadius
             glowRadius: control.hovered ? 16 : 11
-            color: Palette.alpha(Palette.accentGlow, control.hovered ? 0.75 : 0.5)
+            color: Theme.alpha(Theme.accentGlow, control.hovered ? 0.75 : 0.5)
             Behavior on glowRadius { NumberAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
             Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
         }
@@ -52,17 +52,17 @@ T.AbstractButton {
             gradient: Gradient {
                 GradientStop {
                     position: 0
-                    color: control.hovered ? Palette.srgb(255, 240, 199) : Palette.accentLight
+                    color: control.hovered ? Theme.srgb(255, 240, 199) : Theme.accentLight
                     Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
                 }
                 GradientStop {
                     position: 0.5
-                    color: control.hovered ? Palette.accentLight : Palette.accent
+                    color: control.hovered ? Theme.accentLight : Theme.accent
                     Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
                 }
                 GradientStop {
                     position: 1
-                    color: control.hovered ? Palette.accent : Palette.accentDeep
+                    color: control.hovered ? Theme.accent : Theme.accentDeep
                     Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
                 }
             }
@@ -125,7 +125,7 @@ T.AbstractButton {
             radius: 12
             color: "transparent"
             border.width: 1
-            border.color: Palette.alpha(Palette.accentGlow, control.hovered ? 0.9 : 0.55)
+            border.color: Theme.alpha(Theme.accentGlow, control.hovered ? 0.9 : 0.55)
             Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
         }
     }

@@ -45,7 +45,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: seeAllButton.visible ? seeAllButton.left : parent.right
             text: row.header
-            color: Palette.text
+            color: Theme.text
             font: Fonts.boldFont(26)
             elide: Text.ElideRight
         }
@@ -61,7 +61,7 @@ Column {
             contentItem: ButtonLabel {
                 text: "See all"
                 iconName: "chevron-right"
-                color: Palette.textSecondary
+                color: Theme.textSecondary
                 font: Fonts.system(13, Font.DemiBold)
             }
             onClicked: row.seeAll()
@@ -136,8 +136,8 @@ Column {
                 opacity: pager.canPageBack ? 1 : 0
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Palette.alpha(Palette.background, 0.92) }
-                    GradientStop { position: 1; color: Palette.alpha(Palette.background, 0) }
+                    GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.92) }
+                    GradientStop { position: 1; color: Theme.alpha(Theme.background, 0) }
                 }
             }
             Rectangle {
@@ -148,8 +148,8 @@ Column {
                 opacity: pager.canPageForward ? 1 : 0
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Palette.alpha(Palette.background, 0) }
-                    GradientStop { position: 1; color: Palette.alpha(Palette.background, 0.92) }
+                    GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
+                    GradientStop { position: 1; color: Theme.alpha(Theme.background, 0.92) }
                 }
             }
         }

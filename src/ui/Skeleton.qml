@@ -6,7 +6,7 @@ RoundedGradient {
     id: block
     implicitHeight: 12
     radius: 8
-    colors: Palette.skeletonFill
+    colors: Theme.skeletonFill
     start: Qt.point(0, 0)
     end: Qt.point(1, 1)
     opacity: 0.45

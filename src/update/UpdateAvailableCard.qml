@@ -31,9 +31,9 @@ Item {
         id: panel
         anchors.fill: parent
         radius: 16
-        color: Palette.raised
+        color: Theme.raised
         border.width: 1
-        border.color: Palette.alpha(Palette.accent, 0.5)
+        border.color: Theme.alpha(Theme.accent, 0.5)
     }
 
     Column {
@@ -43,7 +43,7 @@ Item {
         width: parent.width - 40
         Text {
             text: "UPDATE AVAILABLE"
-            color: Palette.accent
+            color: Theme.accent
             font: Fonts.system(11, Font.Black)
             Component.onCompleted: font.letterSpacing = 2
         }
@@ -53,7 +53,7 @@ Item {
             width: parent.width
             wrapMode: Text.WordWrap
             text: "Brinvale " + card.offer.version + " is ready to install"
-            color: Palette.text
+            color: Theme.text
             font: Fonts.system(18, Font.Bold)
         }
         Item { width: 1; height: 10; visible: notes.visible }
@@ -70,7 +70,7 @@ Item {
                     width: notes.width
                     wrapMode: Text.WordWrap
                     text: "•  " + modelData
-                    color: Palette.textMuted
+                    color: Theme.textMuted
                     font: Fonts.system(13)
                 }
             }

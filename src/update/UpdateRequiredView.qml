@@ -12,7 +12,7 @@ Rectangle {
     property var offer: updater.offer
     property string status: ""
 
-    color: Palette.background
+    color: Theme.background
     Component.onCompleted: offer = updater.offer
     Connections {
         target: gate.updater
@@ -58,7 +58,7 @@ Rectangle {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "UPDATE REQUIRED"
-                color: Palette.accent
+                color: Theme.accent
                 font: Fonts.system(12, Font.Black)
                 Component.onCompleted: font.letterSpacing = 2.2
             }
@@ -66,7 +66,7 @@ Rectangle {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "BRINVALE " + gate.offer.version
-                color: Palette.text
+                color: Theme.text
                 font: Fonts.displayFont(44)
             }
             Item { width: 1; height: 12 }
@@ -79,7 +79,7 @@ Rectangle {
                 lineHeight: 19 + 4
                 text: "This version of Brinvale is no longer supported. Download the new version to keep watching — you stay signed in."
                       + (gate.offer.size.length > 0 ? " (" + gate.offer.size + ")" : "")
-                color: Palette.textSecondary
+                color: Theme.textSecondary
                 font: Fonts.system(15)
             }
             Item { width: 1; height: 20; visible: notes.visible }
@@ -90,9 +90,9 @@ Rectangle {
                 width: parent.width
                 height: Math.min(170, noteColumn.implicitHeight + 28)
                 radius: 14
-                color: Palette.panel
+                color: Theme.panel
                 border.width: 1
-                border.color: Palette.border
+                border.color: Theme.border
                 Flickable {
                     anchors.fill: parent
                     anchors.margins: 1
@@ -113,7 +113,7 @@ Rectangle {
                                 width: noteColumn.width
                                 wrapMode: Text.WordWrap
                                 text: "•  " + modelData
-                                color: Palette.textMuted
+                                color: Theme.textMuted
                                 font: Fonts.system(14)
                             }
                         }
@@ -147,7 +147,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: gate.status
-                color: Palette.textMuted
+                color: Theme.textMuted
                 font: Fonts.system(13)
             }
         }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Starts the stand-in and the real application under Xvfb and saves a picture of the screen
 # to the build directory, so anyone can look at it. Fails when the application does not come
-# up, dies, or draws nothing.
+# up, dies, reports a QML error, or draws nothing.
 # Usage: screenshot.sh <brinvale> <standin> <cert dir> <data dir> <port> <out.png>
 set -eu
 app=$1 standin=$2 certs=$3 data=$4 port=$5 out=$6
@@ -19,6 +19,10 @@ xvfb-run -a -s "-screen 0 1360x900x24" sh -c '
   kill -0 $app || { echo "the application exited early"; cat "$3/app.log"; exit 1; }
   xwd -root -silent | convert xwd:- "$2"
   kill $app' sh "$app" "$out" "$home"
+if grep -E '^(qrc|file):' "$home/app.log"; then
+  echo "the application reported QML errors"
+  exit 1
+fi
 colours=$(convert "$out" -format %k info:)
 echo "saved $out ($colours colours)"
 [ "$colours" -gt 16 ]

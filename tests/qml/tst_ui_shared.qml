@@ -53,7 +53,7 @@ Item {
         function test_errorPanelHidesThePage() {
             const below = createTemporaryObject(clickTarget, root)
             const panel = createTemporaryObject(errorPanel, root)
-            compare(panel.color, Palette.background)
+            compare(panel.color, Theme.background)
             compare(panel.width, root.width)
             mouseClick(root, 20, 20)
             compare(below.clicks, 0)
@@ -69,7 +69,7 @@ Item {
             verify(!b.sheenRunning)
             compare(sheen.opacity, 0)
             // Gloss, outline and press scale stay.
-            compare(child(b, "outline").border.color, Palette.alpha(Palette.accentGlow, 0.55))
+            compare(child(b, "outline").border.color, Theme.alpha(Theme.accentGlow, 0.55))
             mousePress(b)
             tryCompare(b, "scale", 0.97)
             mouseRelease(b)
@@ -78,12 +78,12 @@ Item {
 
         function test_ghostActiveLook() {
             const b = createTemporaryObject(ghost, root, { active: true })
-            compare(b.contentItem.color, Palette.accent)
-            compare(child(b, "face").border.color, Palette.white(0.16))
+            compare(b.contentItem.color, Theme.accent)
+            compare(child(b, "face").border.color, Theme.white(0.16))
             compare(child(b, "glow").visible, false)
             mouseMove(b)
             tryVerify(() => b.hovered)
-            compare(child(b, "face").border.color, Palette.alpha(Palette.accentGlow, 0.65))
+            compare(child(b, "face").border.color, Theme.alpha(Theme.accentGlow, 0.65))
             compare(child(b, "glow").visible, true)
         }
 
@@ -92,10 +92,10 @@ Item {
             compare(c.height, 38)
             compare(child(c, "face").border.color, Qt.rgba(0, 0, 0, 0))
             compare(child(c, "glow").visible, true)
-            compare(c.contentItem.color, Palette.onAccent)
+            compare(c.contentItem.color, Theme.onAccent)
             c.on = false
-            compare(child(c, "face").border.color, Palette.border)
-            compare(child(c, "face").color, Palette.panel)
+            compare(child(c, "face").border.color, Theme.border)
+            compare(child(c, "face").color, Theme.panel)
             compare(child(c, "glow").visible, false)
         }
 
