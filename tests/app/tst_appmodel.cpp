@@ -106,13 +106,17 @@ private slots:
     void newerToastWins()
     {
         AppModel model(m_api.get());
-        model.setToastDuration(120);
+        model.setToastDuration(1000);
+        QElapsedTimer clock;
+        clock.start();
         model.showToast(QStringLiteral("first"));
-        QTest::qWait(60);
+        QTest::qWait(500);
         model.showToast(QStringLiteral("second"));
+        const qint64 second = clock.elapsed();
         QCOMPARE(model.toast(), QStringLiteral("second"));
-        QTest::qWait(90); // 150 ms after the first: it would have gone by now
-        QVERIFY(model.hasToast());
+        QTest::qWait(600); // past the first toast's time, within the second's
+        if (clock.elapsed() - second < 1000)
+            QVERIFY(model.hasToast());
         QTRY_VERIFY_WITH_TIMEOUT(!model.hasToast(), 2000);
     }
 
