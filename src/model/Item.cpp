@@ -132,15 +132,14 @@ QStringList Item::genreList() const
     return out;
 }
 
+QString Item::ratingText(double rating)
+{
+    return QStringLiteral("★ ") + QString::asprintf("%.1f", rating).remove(QLatin1String(".0"));
+}
+
 QString Item::metaLine() const
 {
-    QString ratingText;
-    if (rating) {
-        ratingText = QString::asprintf("%.1f", *rating);
-        ratingText.replace(QLatin1String(".0"), QString());
-        ratingText.prepend(QStringLiteral("★ "));
-    }
-    return joinNonEmpty({ratingText, year, kindWord(), primaryGenre(), runtime},
+    return joinNonEmpty({rating ? ratingText(*rating) : QString(), year, kindWord(), primaryGenre(), runtime},
                         QStringLiteral("   ·   "));
 }
 

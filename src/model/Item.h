@@ -74,6 +74,9 @@ public:
     // Every element of an array; entries whose id is 0 or less are dropped.
     static QList<Item> list(const J &a);
 
+    // "★ " and the rating with one decimal, without a trailing ".0".
+    static QString ratingText(double rating);
+
     bool hasRating() const { return rating.has_value(); }
     double ratingValue() const { return rating.value_or(0.0); }
     bool isSeries() const;

@@ -1,12 +1,14 @@
 #include "CardMath.h"
 
+#include "Item.h"
+
 #include <algorithm>
 
 namespace cardmath {
 
 QString ratingText(double rating)
 {
-    return QStringLiteral("★ ") + QString::asprintf("%.1f", rating).remove(QStringLiteral(".0"));
+    return Item::ratingText(rating);
 }
 
 QString infoLine(const QString &episodeLabel, bool hasProgress, const QString &progressLabel,
