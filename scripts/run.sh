@@ -11,6 +11,10 @@ port=$(grep -E '^BRINVALE_STANDIN_PORT:' build/CMakeCache.txt | cut -d= -f2)
   --key build/standin-cert/key.pem --data standin/data &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
-sleep 0.5
+# Wait until the stand-in accepts connections.
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.1
+done
 export QTWEBENGINE_DISABLE_SANDBOX=1
 ./build/src/brinvale
