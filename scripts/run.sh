@@ -16,5 +16,6 @@ for _ in $(seq 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
-export QTWEBENGINE_DISABLE_SANDBOX=1
+# The web engine refuses to run as root with its sandbox on.
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 ./build/src/brinvale
