@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
-cmake -S . -B build -DBRINVALE_TESTS=ON >/dev/null
+# Configure once; later builds re-run CMake by themselves when a CMake file changes.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target brinvale brinvale-standin
 port=$(grep -E '^BRINVALE_STANDIN_PORT:' build/CMakeCache.txt | cut -d= -f2)
 ./build/standin/brinvale-standin --port "$port" --cert build/standin-cert/cert.pem \

@@ -9,7 +9,8 @@ jobs=$(nproc)
 
 build_and_test() {  # <build dir> <cmake args...>
   local dir=$1; shift
-  cmake -S . -B "$dir" -DBRINVALE_BENCH=OFF "$@" >/dev/null
+  # Configure once; later builds re-run CMake by themselves when a CMake file changes.
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" -DBRINVALE_BENCH=OFF "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   # A private HOME, session bus and unlocked keyring per run: settings, caches and the
   # secret store never touch the user's own.
