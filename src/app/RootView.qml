@@ -23,6 +23,7 @@ Item {
 
     Sidebar {
         id: sidebar
+        objectName: "sidebar"
         app: root.app
         width: root.sidebarShown ? 232 : 0
         clip: true
