@@ -20,12 +20,7 @@ class TestTessaronApp : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        isolateUserFolders(m_home);
-        QVERIFY(m_standin.start());
-    }
+    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
 
     void init()
     {

@@ -2,6 +2,7 @@
 // Helpers shared by the service client's tests: running an Api coroutine to its end from a
 // test slot, and a private cache and settings folder per test program.
 #include "Api.h"
+#include "StandinFixture.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -69,4 +70,13 @@ inline void forgetStoredCookies()
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     job->start();
     loop.exec();
+}
+
+// The usual start of a live test program: private folders, then the stand-in.
+inline bool startIsolated(QTemporaryDir &home, StandinFixture &standin)
+{
+    if (!home.isValid())
+        return false;
+    isolateUserFolders(home);
+    return standin.start();
 }

@@ -53,12 +53,7 @@ class TestUpdater : public QObject
     static void check(Updater &u, bool force) { QCoro::waitFor(u.check(force)); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        isolateUserFolders(m_home);
-        QVERIFY(m_standin.start());
-    }
+    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
 
     void init()
     {
