@@ -11,7 +11,7 @@ PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick qml6-module-qt-labs-platform
   libqt6svg6 qt6-svg-dev
-  qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-bin dbus-x11 coreutils
+  qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-daemon dbus-x11 coreutils
   qt6-webengine-dev qml6-module-qtwebengine qt6-webchannel-dev qml6-module-qtwebchannel
   libcpp-httplib-dev libssl-dev
   xvfb x11-apps imagemagick mesa-utils libgl1-mesa-dri xauth
