@@ -130,9 +130,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        isolateUserFolders(m_home);
+        m_live = startIsolated(m_home, m_standin);
         forgetStoredCookies();
-        m_live = m_standin.start();
     }
 
     void init()
