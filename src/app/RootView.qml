@@ -46,7 +46,7 @@ Item {
             anchors.fill: parent
             visible: root.model.path.count === 0
             // A new component per tab, so the screen is built afresh with fresh state.
-            sourceComponent: placeholderScreen
+            sourceComponent: root.screenFor(builtFor < 0 ? root.model.tab : builtFor)
             property int builtFor: -1
             Connections {
                 target: root.model
@@ -60,32 +60,46 @@ Item {
             Component.onCompleted: builtFor = root.model.tab
         }
 
+        // One page per pushed route; only the top one shows.
         Repeater {
             model: root.model.path
-            delegate: PlaceholderPage {
+            delegate: Loader {
+                id: page
                 required property int index
                 required property string kind
                 required property var titleId
+                required property var playId
+                required property var playEpisode
                 anchors.fill: parent
                 visible: index === root.model.path.count - 1
-                kicker: kind === "title" ? "TITLE" : "PLAYER"
-                heading: kind === "title" && root.model.hasPreview(titleId)
-                         ? root.model.preview(titleId).name : (kind === "title" ? "Title" : "Now playing")
-                note: "This page comes in a later version."
-                showBack: true
-                onBack: root.model.goBack()
+                sourceComponent: kind === "title" ? titlePage : playerPage
+                Component {
+                    id: titlePage
+                    TitleView { app: root.app; titleId: page.titleId }
+                }
+                Component {
+                    id: playerPage
+                    PlayerView { app: root.app; playId: page.playId; playEpisode: page.playEpisode }
+                }
             }
         }
     }
 
-    Component {
-        id: placeholderScreen
-        PlaceholderPage {
-            kicker: "BRINVALE"
-            heading: root.model.tabTitle(screen.builtFor < 0 ? root.model.tab : screen.builtFor)
-            note: "This screen comes in a later version."
+    // The screen of each section.
+    function screenFor(tab) {
+        switch (tab) {
+        case Tab.Home: return homeScreen
+        case Tab.Spotlight: return spotlightScreen
+        case Tab.Library: return libraryScreen
+        case Tab.Account: return accountScreen
+        default: return browseScreen
         }
     }
+    Component { id: homeScreen; HomeView { app: root.app } }
+    Component { id: spotlightScreen; SpotlightView { app: root.app } }
+    Component { id: browseScreen; BrowseView { app: root.app; tab: screen.builtFor < 0 ? root.model.tab : screen.builtFor } }
+    Component { id: libraryScreen; LibraryView { app: root.app } }
+    Component { id: accountScreen; AccountView { app: root.app } }
 
     // The overlays are built only while they show: nothing of them costs at start-up.
     Loader {

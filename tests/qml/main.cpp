@@ -1,6 +1,13 @@
 #include "Api.h"
+#include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcessEnvironment>
+#include <memory>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -9,13 +16,25 @@
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
+// An application object whose service client talks to a stand-in started for it.
+struct LiveApp
+{
+    StandinFixture standin;
+    std::unique_ptr<Api> api;
+    std::unique_ptr<Updater> updater;
+    std::unique_ptr<TessaronApp> app;
+};
+
 // What the view tests get as the context property "fixture": an application object whose
-// service client points at no service, and a way to put offers in front of the views.
+// service client points at no service, and a way to put offers in front of the views; and,
+// made on first use, a live application against the stand-in with its test control.
 class Fixture : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(TessaronApp *app READ app CONSTANT)
+    Q_PROPERTY(TessaronApp *live READ live CONSTANT)
     Q_PROPERTY(QString lastOpened READ lastOpened NOTIFY opened)
+    Q_PROPERTY(bool shooting READ shooting CONSTANT)
 
 public:
     Fixture()
@@ -31,6 +50,49 @@ public:
     }
 
     TessaronApp *app() { return &m_app; }
+
+    TessaronApp *live()
+    {
+        if (!m_live) {
+            m_live = std::make_unique<LiveApp>();
+            if (!m_live->standin.start())
+                qFatal("the stand-in did not start");
+            m_live->api = std::make_unique<Api>(m_live->standin.host());
+            m_live->updater = std::make_unique<Updater>(m_live->api.get(), 330);
+            m_live->app = std::make_unique<TessaronApp>(m_live->api.get(), m_live->updater.get());
+        }
+        return m_live->app.get();
+    }
+    // The stand-in's test control (see StandinFixture).
+    Q_INVOKABLE bool script(const QString &action, const QJsonObject &answer)
+    {
+        live();
+        return m_live->standin.script(action, answer);
+    }
+    Q_INVOKABLE bool resetService()
+    {
+        live();
+        return m_live->standin.reset();
+    }
+    Q_INVOKABLE int requests(const QString &actionOrPath)
+    {
+        live();
+        return m_live->standin.count(actionOrPath);
+    }
+
+    // Pictures: only when BRINVALE_SHOTS_DIR is set (the Xvfb run); otherwise an empty path.
+    bool shooting() const { return !shotsDir().isEmpty(); }
+    Q_INVOKABLE QString shotPath(const QString &name) const
+    {
+        const QString dir = shotsDir();
+        if (dir.isEmpty())
+            return {};
+        QDir().mkpath(dir);
+        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QFile::remove(path);
+        return path;
+    }
+    Q_INVOKABLE bool exists(const QString &path) const { return QFile::exists(path); }
     QString lastOpened() const { return m_lastOpened; }
 
     Q_INVOKABLE void setOffer(bool required, const QString &version, const QString &notes,
@@ -52,11 +114,14 @@ signals:
     void opened();
 
 private:
+    static QString shotsDir() { return qEnvironmentVariable("BRINVALE_SHOTS_DIR"); }
+
     Api m_api;
     Updater m_updater;
     TessaronApp m_app;
     QString m_lastOpened;
     bool m_openAccepted = false;
+    std::unique_ptr<LiveApp> m_live;
 };
 
 class Setup : public QObject

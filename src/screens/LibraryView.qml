@@ -1,0 +1,12 @@
+import Brinvale
+import QtQuick
+
+// Stand-in page until this screen is built.
+PlaceholderPage {
+    id: page
+    required property TessaronApp app
+
+    kicker: "BRINVALE"
+    heading: "My List"
+    note: "This screen comes in a later version."
+}
