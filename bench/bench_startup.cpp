@@ -87,8 +87,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString dir = QCoreApplication::applicationDirPath();
     const QString brinvale = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir + QStringLiteral("/../src/brinvale");
-    const Sample bare = median(dir + QStringLiteral("/bench_startup_bare"), 5);
-    const Sample ours = median(brinvale, 5);
+    // A short run (BRINVALE_BENCH_SHORT) only proves the benchmark still works.
+    const int runs = qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT") ? 2 : 5;
+    const Sample bare = median(dir + QStringLiteral("/bench_startup_bare"), runs);
+    const Sample ours = median(brinvale, runs);
     std::printf("bare Qt Quick window: first frame %.0f ms, resident %.1f MB\n", bare.ms, bare.rssMB);
     std::printf("Brinvale:             first frame %.0f ms, resident %.1f MB (%.2fx time, +%.1f MB)\n",
                 ours.ms, ours.rssMB, ours.ms / bare.ms, ours.rssMB - bare.rssMB);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config openssl ca-certificates
+  build-essential cmake ninja-build ccache pkg-config openssl ca-certificates iproute2
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-5compat-dev
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qtquick-templates

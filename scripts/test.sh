@@ -10,7 +10,7 @@ jobs=$(nproc)
 build_and_test() {  # <build dir> <cmake args...>
   local dir=$1; shift
   # Configure once; later builds re-run CMake by themselves when a CMake file changes.
-  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" -DBRINVALE_BENCH=OFF "$@" >/dev/null
+  [ -f "$dir/CMakeCache.txt" ] || ./scripts/configure.sh "$dir" "$@"
   cmake --build "$dir" -j"$jobs"
   # A private HOME, session bus and unlocked keyring per run: settings, caches and the
   # secret store never touch the user's own.
@@ -29,4 +29,12 @@ echo "== plain build"
 build_and_test "$root/build"
 echo "== sanitizer build (address, undefined)"
 build_and_test "$root/build-asan" -DBRINVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# What the README promises beyond the tests: the benchmarks run (briefly) and the stand-in's
+# smoke check passes.
+echo "== benchmarks (short run)"
+./scripts/bench.sh --short
+echo "== stand-in smoke check"
+./standin/smoke.sh >/dev/null
+echo "== run.sh refuses a taken port"
+./scripts/check-run.sh
 echo "All tests passed."
