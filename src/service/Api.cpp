@@ -2,6 +2,8 @@
 
 #include "BuildConfig.h"
 #include "CachePaths.h"
+#include "CookieStore.h"
+#include "Trust.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,26 +16,18 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
-#include <QSet>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroNetworkReply>
-#include <qt6keychain/keychain.h>
 
 #include <algorithm>
 
 namespace {
 
-const QString kCookieKey = QStringLiteral("tsr.cookies");
 const QString kUserKeySetting = QStringLiteral("tsr.userKey");
-constexpr int kStoreTimeoutMs = 5000;
-constexpr qint64 kSessionCookieLifeS = 5184000;   // 60 days
-constexpr qint64 kCookieRewriteMs = 86400000;     // keeps a session cookie's expiry sliding
-constexpr qint64 kCacheLifeMs = 604800000LL;      // 7 days
 constexpr qint64 kRefreshThrottleMs = 60000;
 
 // Deletes a reply once its coroutine is done with it (unless its manager already did).
@@ -63,7 +57,7 @@ bool transferFailed(const QNetworkReply *reply)
 struct Api::CookieWait
 {
     Api *api;
-    bool await_ready() const noexcept { return api->m_cookiesReady || api->m_closing; }
+    bool await_ready() const noexcept { return api->m_cookies->ready() || api->m_closing; }
     void await_suspend(std::coroutine_handle<> h) { api->m_cookieWaiters.push_back(h); }
     void await_resume() const noexcept {}
 };
@@ -73,17 +67,14 @@ Api::Api(const QString &host, QObject *parent) : QObject(parent), m_host(host)
     m_nam = new QNetworkAccessManager(this);
     m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    m_ssl = QSslConfiguration::defaultConfiguration();
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QByteArray pem(BuildConfig::trustedCertPem);
-    if (!pem.trimmed().isEmpty()) {
-        // Adding a CA stops the on-demand loading of the system roots: add them explicitly.
-        QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
-        cas += QSslCertificate::fromData(pem, QSsl::Pem);
-        m_ssl.setCaCertificates(cas);
-    }
+    m_ssl = Trust::sslConfiguration();
 
-    restoreCookies();
+    m_cookies = new CookieStore(m_nam->cookieJar(),
+                                QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')),
+                                [this] { return now(); }, this);
+    connect(m_cookies, &CookieStore::restored, this, &Api::wakeCookieWaiters);
+    connect(m_cookies, &CookieStore::written, this, &Api::cookiesWritten);
+    m_cookies->restore();
 }
 
 Api::~Api()
@@ -245,7 +236,7 @@ QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
     if (transferFailed(reply))
         throw unreachable();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    saveCookies();
+    m_cookies->save();
 
     const std::optional<J> parsed = J::parse(reply->readAll());
     if (!parsed) {
@@ -367,22 +358,11 @@ QCoro::Task<void> Api::logout()
 
 // ---- JSON answer cache ----------------------------------------------------------------
 
-bool Api::isCacheable(const QString &action)
-{
-    static const QSet<QString> actions{
-        QStringLiteral("home"),    QStringLiteral("title"),   QStringLiteral("people"),
-        QStringLiteral("trailer"), QStringLiteral("filters"), QStringLiteral("catalog"),
-        QStringLiteral("spotlight"), QStringLiteral("episodes")};
-    return actions.contains(action);
-}
+bool Api::isCacheable(const QString &action) { return AnswerCache::isCacheable(action); }
 
 bool Api::shouldCache(const QString &action, const J &data)
 {
-    if (data["trailer_pending"].toBool() || data["people_pending"].toBool())
-        return false;
-    if (action != QLatin1String("trailer"))
-        return true;
-    return !data["trailer"].string().isEmpty();
+    return AnswerCache::shouldCache(action, data);
 }
 
 QString Api::userKey()
@@ -404,76 +384,14 @@ QString Api::userKey()
 
 QString Api::cacheURL(const QString &action, const Fields &fields)
 {
-    // Ids come from answers: encoded (letters and digits pass) so no text can leave the folder.
-    QString name = encode(userKey());
-    const QString id = fields.value(QStringLiteral("id"));
-    name += id.isEmpty() ? QStringLiteral("_") : QStringLiteral("_id") + encode(id) + QLatin1Char('_');
-
-    QList<std::pair<QByteArray, QString>> parts;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        if (!it.value().isEmpty())
-            parts.append({it.key().toUtf8(), it.key() + QLatin1Char('=') + it.value()});
-    }
-    std::sort(parts.begin(), parts.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-    QStringList texts;
-    for (const auto &p : parts)
-        texts << p.second;
-    name += CachePaths::fileKey(texts.join(QLatin1Char('&'))).left(16);
-
-    return CachePaths::apiDirectory() + QLatin1Char('/') + encode(action) + QLatin1Char('/')
-           + name + QStringLiteral(".json");
+    return m_answers.file(userKey(), action, fields);
 }
 
-std::optional<J> Api::readCache(const QString &file) const
-{
-    const QFileInfo info(file);
-    if (!info.exists())
-        return std::nullopt;
-    const QDateTime modified = info.lastModified();
-    if (!modified.isValid() || modified.msecsTo(now()) >= kCacheLifeMs)
-        return std::nullopt;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return J::parse(f.readAll());
-}
+std::optional<J> Api::readCache(const QString &file) const { return m_answers.read(file, now()); }
 
-void Api::writeCache(const QString &file, const J &data)
-{
-    if (!data.isObject() && !data.isArray())
-        return;
-    const QByteArray bytes = data.toJson();
-    if (bytes.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return;
-    }
-    out.commit();
-}
+void Api::writeCache(const QString &file, const J &data) { AnswerCache().write(file, data); }
 
-void Api::invalidateCache(const Fields &fields)
-{
-    const QString root = CachePaths::apiDirectory();
-    QDir(root + QStringLiteral("/home")).removeRecursively();
-    const QString id = fields.value(QStringLiteral("id"));
-    if (id.isEmpty())
-        return;
-    const QString mark = QStringLiteral("_id") + encode(id) + QLatin1Char('_');
-    for (const QString &folder : {QStringLiteral("title"), QStringLiteral("episodes")}) {
-        QDir dir(root + QLatin1Char('/') + folder);
-        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : names) {
-            if (name.contains(mark))
-                dir.remove(name);
-        }
-    }
-}
+void Api::invalidateCache(const Fields &fields) { AnswerCache().invalidate(fields); }
 
 void Api::revalidate(const QString &action, const Fields &fields, const QString &file)
 {
@@ -505,68 +423,11 @@ QCoro::Task<void> Api::refresh(QString action, Fields fields, QString file)
 
 // ---- cookies --------------------------------------------------------------------------
 
-QString Api::secretService()
-{
-    // "Brinvale" in the application; each test program gets an entry of its own.
-    const QString app = QCoreApplication::applicationName();
-    return app.isEmpty() ? QStringLiteral("Brinvale") : app;
-}
+bool Api::secretStoreUsable() const { return m_cookies->usable(); }
 
-void Api::restoreCookies()
-{
-    auto *job = new QKeychain::ReadPasswordJob(secretService());
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(kCookieKey);
-    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *j) {
-        if (m_cookiesReady)
-            return;
-        if (j->error() == QKeychain::NoError)
-            finishRestore(static_cast<QKeychain::ReadPasswordJob *>(j)->textData().toUtf8(), true);
-        else
-            finishRestore({}, j->error() == QKeychain::EntryNotFound);
-    });
-    QTimer::singleShot(kStoreTimeoutMs, this, [this] {
-        if (!m_cookiesReady)
-            finishRestore({}, false);
-    });
-    job->start();
-}
+bool Api::cookiesRestored() const { return m_cookies->ready(); }
 
-void Api::finishRestore(const QByteArray &stored, bool storeAnswered)
-{
-    m_cookiesReady = true;
-    m_storeUsable = storeAnswered;
-    if (!stored.isEmpty()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(stored);
-        const QJsonArray list = doc.array();
-        const bool readable = doc.isArray()
-                              && std::all_of(list.begin(), list.end(),
-                                             [](const QJsonValue &v) { return v.isString(); });
-        if (readable) {
-            QNetworkCookieJar *jar = m_nam->cookieJar();
-            for (const QJsonValue &v : list) {
-                const QList<QNetworkCookie> parsed =
-                    QNetworkCookie::parseCookies(v.toString().toLatin1());
-                if (parsed.size() != 1 || parsed.first().name().isEmpty()
-                    || parsed.first().domain().isEmpty())
-                    continue;
-                jar->insertCookie(parsed.first());
-            }
-        }
-    }
-    if (m_storeUsable) {
-        // What the store holds now, so an unchanged list is not written again.
-        const QList<QNetworkCookie> cookies =
-            m_nam->cookieJar()->cookiesForUrl(QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')));
-        QJsonArray plain;
-        for (const QNetworkCookie &c : cookies)
-            plain.append(QString::fromLatin1(c.toRawForm()));
-        m_storedKey = stored.isEmpty() ? QByteArray() : QJsonDocument(plain).toJson(QJsonDocument::Compact);
-        m_storedAt = now();
-    }
-    wakeCookieWaiters();
-}
+bool Api::cookieWritePending() const { return m_cookies->writePending(); }
 
 void Api::wakeCookieWaiters()
 {
@@ -574,64 +435,4 @@ void Api::wakeCookieWaiters()
     // Resumed from the event loop, never inside the caller's stack (or this destructor).
     for (std::coroutine_handle<> h : waiters)
         QTimer::singleShot(0, [h] { h.resume(); });
-}
-
-void Api::saveCookies()
-{
-    const QList<QNetworkCookie> cookies =
-        m_nam->cookieJar()->cookiesForUrl(QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')));
-    QJsonArray plain;
-    QJsonArray stored;
-    bool session = false;
-    const QDateTime t = now();
-    for (QNetworkCookie c : cookies) {
-        plain.append(QString::fromLatin1(c.toRawForm()));
-        if (c.isSessionCookie()) {
-            session = true;
-            c.setExpirationDate(t.addSecs(kSessionCookieLifeS));
-        }
-        stored.append(QString::fromLatin1(c.toRawForm()));
-    }
-    if (!m_cookiesReady || !m_storeUsable)
-        return;
-    const QByteArray key = QJsonDocument(plain).toJson(QJsonDocument::Compact);
-    // Unchanged lists are not written again, except that a session cookie's added expiry
-    // is moved forward once a day while the client is in use.
-    const bool stale = session && (!m_storedAt.isValid() || m_storedAt.msecsTo(t) >= kCookieRewriteMs);
-    m_wantedKey = key;
-    m_wantedText = QJsonDocument(stored).toJson(QJsonDocument::Compact);
-    if (m_writeInFlight || (key == m_storedKey && !stale))
-        return;
-    writeStoredCookies();
-}
-
-void Api::writeStoredCookies()
-{
-    m_writeInFlight = true;
-    const int job = ++m_storeJob;
-    const QByteArray key = m_wantedKey;
-    auto done = [this, job, key](bool ok) {
-        if (job != m_storeJob || !m_writeInFlight)
-            return;
-        m_writeInFlight = false;
-        if (ok) {
-            m_storedKey = key;
-            m_storedAt = now();
-        } else {
-            // No answer or a refusal: keep cookies for this run only.
-            m_storeUsable = false;
-        }
-        emit cookiesWritten(ok);
-        if (ok && m_wantedKey != m_storedKey)
-            writeStoredCookies();
-    };
-    auto *w = new QKeychain::WritePasswordJob(secretService());
-    w->setAutoDelete(true);
-    w->setInsecureFallback(false);
-    w->setKey(kCookieKey);
-    w->setTextData(QString::fromUtf8(m_wantedText));
-    connect(w, &QKeychain::Job::finished, this,
-            [done](QKeychain::Job *j) { done(j->error() == QKeychain::NoError); });
-    QTimer::singleShot(kStoreTimeoutMs, this, [done] { done(false); });
-    w->start();
 }

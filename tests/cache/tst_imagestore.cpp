@@ -1,5 +1,5 @@
 // ImageStore against the stand-in service over TLS, on a private cache root per test.
-#include "Cache.h"
+#include "ImageStore.h"
 #include "CachePaths.h"
 #include "StandinFixture.h"
 

@@ -1,7 +1,7 @@
-#include "Cache.h"
+#include "ImageStore.h"
 
-#include "BuildConfig.h"
 #include "CachePaths.h"
+#include "Trust.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QThreadPool>
@@ -406,13 +405,7 @@ ImageStore::ImageStore(const QString &rootDirectory, ImageStoreOptions options, 
     d->clock = std::move(options.clock);
     d->maxBodyBytes = options.maxBodyBytes;
     d->maxImageSide = options.maxImageSide;
-    d->ssl = QSslConfiguration::defaultConfiguration();
-    if (!options.trustedCertPem.isEmpty()) {
-        // Adding a CA stops the on-demand loading of the system roots: add them explicitly.
-        QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
-        cas += QSslCertificate::fromData(options.trustedCertPem, QSsl::Pem);
-        d->ssl.setCaCertificates(cas);
-    }
+    d->ssl = Trust::sslConfiguration(options.trustedCertPem);
 
     d->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 4));
     d->pool.setObjectName(QStringLiteral("ImageStore pool"));
@@ -467,7 +460,7 @@ ImageStore *ImageStore::shared()
     QMutexLocker locker(&mutex);
     if (!instance) {
         ImageStoreOptions options;
-        options.trustedCertPem = QByteArray(BuildConfig::trustedCertPem);
+        options.trustedCertPem = Trust::extraCertificatePem();
         instance = new ImageStore(CachePaths::rootDirectory(), std::move(options));
         if (auto *app = QCoreApplication::instance()) {
             if (instance->thread() != app->thread())
