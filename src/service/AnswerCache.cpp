@@ -3,10 +3,8 @@
 #include "Api.h"
 #include "CachePaths.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "CacheFiles.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -60,18 +58,16 @@ QString AnswerCache::file(const QString &userKey, const QString &action, const F
 
 std::optional<J> AnswerCache::parse(const QByteArray &bytes) { return J::parse(bytes); }
 
-std::optional<J> AnswerCache::read(const QString &file, const QDateTime &now) const
+std::optional<J> AnswerCache::read(const QString &file, const QDateTime &now, qint64 maxBytes) const
 {
-    const QFileInfo info(file);
-    if (!info.exists())
-        return std::nullopt;
-    const QDateTime modified = info.lastModified();
+    // The age first: a stale copy is not even opened.
+    const QDateTime modified = CacheFiles::modified(m_root, file);
     if (!modified.isValid() || modified.msecsTo(now) >= lifeMs)
         return std::nullopt;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<CacheFiles::Read> read = CacheFiles::read(m_root, file, maxBytes);
+    if (!read || read->modified.msecsTo(now) >= lifeMs)
         return std::nullopt;
-    return parse(f.readAll());
+    return parse(read->bytes);
 }
 
 void AnswerCache::write(const QString &file, const J &data) const
@@ -81,31 +77,22 @@ void AnswerCache::write(const QString &file, const J &data) const
     const QByteArray bytes = data.toJson();
     if (bytes.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return;
-    }
-    out.commit();
+    CacheFiles::write(m_root, file, bytes);
 }
 
 void AnswerCache::invalidate(const Fields &fields) const
 {
     const QString root = directory();
-    QDir(root + QStringLiteral("/home")).removeRecursively();
+    CacheFiles::removeTree(m_root, root + QStringLiteral("/home"));
     const QString id = fields.value(QStringLiteral("id"));
     if (id.isEmpty())
         return;
     const QString mark = QStringLiteral("_id") + Api::encode(id) + QLatin1Char('_');
     for (const QString &folder : {QStringLiteral("title"), QStringLiteral("episodes")}) {
-        QDir dir(root + QLatin1Char('/') + folder);
-        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : names) {
+        const QString dir = root + QLatin1Char('/') + folder;
+        for (const QString &name : CacheFiles::files(m_root, dir)) {
             if (name.contains(mark))
-                dir.remove(name);
+                CacheFiles::remove(m_root, dir + QLatin1Char('/') + name);
         }
     }
 }

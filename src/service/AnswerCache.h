@@ -28,11 +28,13 @@ public:
 
     // The file of one read: <action>/<user key>_[id<id>_]<16 hex digits of the fields>.json.
     QString file(const QString &userKey, const QString &action, const Fields &fields) const;
-    // The copy in `file` while it is fresh at `now`, if it parses.
-    std::optional<J> read(const QString &file, const QDateTime &now) const;
-    // Writes objects and arrays only; atomic.
+    // The copy in `file` while it is fresh at `now`, if it is a file of ours (not a link)
+    // of at most `maxBytes` bytes and parses.
+    std::optional<J> read(const QString &file, const QDateTime &now, qint64 maxBytes) const;
+    // Writes objects and arrays only; atomic, and never through a link.
     void write(const QString &file, const J &data) const;
     // Removes "home", and the files of the id's title in "title" and "episodes" (every user).
+    // Links are removed themselves, never what they point to.
     void invalidate(const Fields &fields) const;
 
     // The content of a cache file as a value: objects and arrays only.

@@ -24,31 +24,97 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 const QString kUserKeySetting = QStringLiteral("tsr.userKey");
 constexpr qint64 kRefreshThrottleMs = 60000;
 
-// Deletes a reply once its coroutine is done with it (unless its manager already did).
+// Deletes a reply (and a write's own manager) once its coroutine is done with them.
 struct ReplyGuard
 {
     QPointer<QNetworkReply> reply;
+    QPointer<QNetworkAccessManager> manager;
     ~ReplyGuard()
     {
         if (reply)
             reply->deleteLater();
+        if (manager)
+            manager->deleteLater();
     }
 };
 
-// True when no HTTP answer (or only part of one) arrived.
+// A write's body that can be read once and never rewound. Qt resends a request whose
+// connection closed before any answer, POSTs included, but only when it can rewind the body:
+// with this device a write reaches the service at most once per attempt.
+class OnceBody : public QIODevice
+{
+public:
+    OnceBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_data.size() - m_pos + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return bytesAvailable() == 0; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+// Errors that Qt derives from an HTTP error status; such answers go to the envelope.
+bool isStatusError(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when no whole HTTP answer arrived: no status, or any error of the transfer itself,
+// including content and protocol errors that come with a status (a body that cannot be
+// decompressed reports status 200 and an error).
 bool transferFailed(const QNetworkReply *reply)
 {
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
         return true;
-    const int e = reply->error();
-    // 1-99: connection, TLS, time-out, cancel; 101-199: proxy. HTTP statuses map elsewhere.
-    return (e >= 1 && e <= 99) || (e >= 101 && e <= 199);
+    const QNetworkReply::NetworkError e = reply->error();
+    if (e == QNetworkReply::NoError)
+        return false;
+    return !(status.toInt() >= 400 && isStatusError(e));
 }
 
 } // namespace
@@ -83,11 +149,22 @@ Api::~Api()
     // transfers; they see m_closing and throw.
     m_closing = true;
     wakeCookieWaiters();
-    const auto replies = m_nam->findChildren<QNetworkReply *>();
+    const auto replies = findChildren<QNetworkReply *>();
     for (QNetworkReply *r : replies) {
         if (!r->isFinished())
             r->abort();
     }
+}
+
+QNetworkAccessManager *Api::writeManager()
+{
+    auto *nam = new QNetworkAccessManager(this);
+    nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // One jar for every exchange; it stays owned by the main manager.
+    QNetworkCookieJar *jar = m_nam->cookieJar();
+    nam->setCookieJar(jar);
+    jar->setParent(m_nam);
+    return nam;
 }
 
 Api *Api::shared()
@@ -211,14 +288,26 @@ QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
     req.setTransferTimeout(int(m_idleTimeout.count()));
     req.setSslConfiguration(m_ssl);
 
+    // Cookies are taken only from answers that arrived whole (below).
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
     ReplyGuard guard;
     if (post) {
         Fields body = fields;
         body.insert(QStringLiteral("action"), action);
         body.insert(QStringLiteral("csrf"), m_csrf);
+        const QByteArray bytes = formBody(body).join(QLatin1Char('&')).toUtf8();
         req.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded"));
-        guard.reply = m_nam->post(req, formBody(body).join(QLatin1Char('&')).toUtf8());
+        req.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        // Each write on a fresh connection of its own: with a body that cannot be resent, a
+        // kept-alive connection that the server has just closed would fail the write.
+        guard.manager = writeManager();
+        auto *device = new OnceBody(bytes, guard.manager);
+        guard.reply = guard.manager->post(req, device);
+        device->setParent(guard.reply);
     } else {
         guard.reply = m_nam->get(req);
     }
@@ -228,14 +317,33 @@ QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
     limit->setSingleShot(true);
     connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit->start(m_requestTimeout);
+    // Answers are small: one past the limit is stopped as soon as its length is announced or
+    // its bytes pass the limit, before it is buffered whole.
+    const qint64 maxBytes = m_maxAnswerBytes;
+    auto tooLarge = std::make_shared<bool>(false);
+    auto checkSize = [reply, maxBytes, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply, checkSize);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, checkSize] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(0, length.toLongLong());
+    });
 
     co_await reply;
     if (!alive(self) || !guard.reply)
         throw unreachable();
 
-    if (transferFailed(reply))
+    if (*tooLarge || transferFailed(reply) || reply->bytesAvailable() > maxBytes)
         throw unreachable();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+    if (!cookies.isEmpty())
+        m_nam->cookieJar()->setCookiesFromUrl(cookies, reply->url());
     m_cookies->save();
 
     const std::optional<J> parsed = J::parse(reply->readAll());
@@ -387,7 +495,10 @@ QString Api::cacheURL(const QString &action, const Fields &fields)
     return m_answers.file(userKey(), action, fields);
 }
 
-std::optional<J> Api::readCache(const QString &file) const { return m_answers.read(file, now()); }
+std::optional<J> Api::readCache(const QString &file) const
+{
+    return m_answers.read(file, now(), m_maxAnswerBytes);
+}
 
 void Api::writeCache(const QString &file, const J &data) { AnswerCache().write(file, data); }
 

@@ -90,6 +90,11 @@ public:
     QDateTime now() const;
     // Whole-request limit and idle limit of each transfer (60 s and 30 s unless changed).
     void setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds idle);
+    // The largest answer taken from the service or read from the answer cache; a larger
+    // one is a failed transfer (or no copy). The largest real answer is a few hundred KB.
+    static constexpr qint64 defaultMaxAnswerBytes = qint64(8) << 20;
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
 
     // Cookie persistence: false once the secret store failed or did not answer this run
     // (cookies are then kept in memory only).
@@ -107,6 +112,7 @@ private:
     struct CookieWait;
 
     static ApiError unreachable();
+    QNetworkAccessManager *writeManager();
     static bool alive(const QPointer<Api> &self) { return self && !self->m_closing; }
     QCoro::Task<void> refresh(QString action, Fields fields, QString file);
     void revalidate(const QString &action, const Fields &fields, const QString &file);
@@ -125,6 +131,7 @@ private:
     std::function<QDateTime()> m_clock;
     std::chrono::milliseconds m_requestTimeout{60000};
     std::chrono::milliseconds m_idleTimeout{30000};
+    qint64 m_maxAnswerBytes = defaultMaxAnswerBytes;
     bool m_closing = false;
 
     AnswerCache m_answers;
