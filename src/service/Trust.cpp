@@ -29,7 +29,7 @@ QSslConfiguration Trust::sslConfiguration(const QByteArray &extraPem)
 
 QSslConfiguration Trust::sslConfiguration() { return sslConfiguration(extraCertificatePem()); }
 
-bool Trust::isTrustedExtra(const QSslCertificate &certificate)
+bool Trust::isStandinCertificate(const QSslCertificate &certificate)
 {
     if (certificate.isNull())
         return false;

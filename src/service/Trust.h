@@ -23,5 +23,5 @@ public:
 
     // True when `certificate` is, byte for byte (DER), the one certificate the build trusts
     // beside the system store. Always false in a build that trusts the system store alone.
-    static bool isTrustedExtra(const QSslCertificate &certificate);
+    static bool isStandinCertificate(const QSslCertificate &certificate);
 };
