@@ -1,7 +1,7 @@
 // Artwork loading costs against the stand-in service over TLS: memory hits, disk hits with
 // decoding, first loads of ~300 KB images, and how long the GUI thread stalls while 200 images
 // load at once. Prints figures; asserts nothing.
-#include "Cache.h"
+#include "ImageStore.h"
 #include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>

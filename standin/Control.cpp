@@ -21,9 +21,27 @@ bool Control::addScript(const QJsonObject &o)
         else if (!b.isNull())
             s.body = QJsonDocument(QJsonArray{b}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     }
-    s.delayMs = qMax(0, o.value("delay_ms").toInt(0));
+    // Raw bytes, for bodies that are not text (a broken compressed body, say).
+    if (o.contains("body_base64"))
+        s.body = QByteArray::fromBase64(o.value("body_base64").toString().toLatin1());
+    // A valid envelope padded to this many bytes (at most 64 MiB).
+    if (o.contains("size")) {
+        const qint64 size = qBound<qint64>(0, qint64(o.value("size").toDouble(0)), qint64(64) << 20);
+        const QByteArray head = R"({"ok":true,"data":{"pad":")";
+        const QByteArray tail = R"("}})";
+        QByteArray pad(qMax<qint64>(0, size - head.size() - tail.size()), 'x');
+        for (qsizetype i = 0; i < pad.size(); ++i)
+            pad[i] = "0123456789abcdefghijklmnopqrstuv"[i % 32];
+        s.body = head + pad + tail;
+    }
+    s.delayMs = qBound(0, o.value("delay_ms").toInt(0), 600000);
     s.drop = o.value("drop").toBool(false);
-    const int times = o.contains("times") ? o.value("times").toInt(1) : 1;
+    const QJsonObject headers = o.value("headers").toObject();
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        s.headers.append({it.key().toLatin1(), it.value().toString().toLatin1()});
+    s.chunked = o.value("chunked").toBool(false);
+    s.trickleMs = qBound(0, o.value("trickle_ms").toInt(0), 10000);
+    const int times = o.contains("times") ? qBound(0, o.value("times").toInt(1), 10000) : 1;
     std::lock_guard lock(m_mutex);
     auto &queue = m_scripts[key];
     for (int i = 0; i < times; ++i)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <deque>
 #include <mutex>
@@ -16,6 +17,9 @@ struct Script
     std::optional<QByteArray> body;  // answered raw, without running the handler
     int delayMs = 0;
     bool drop = false;               // close the connection without an answer
+    QList<std::pair<QByteArray, QByteArray>> headers;  // added to (or replacing) the answer's
+    bool chunked = false;            // sent without a Content-Length
+    int trickleMs = 0;               // the body goes out one byte per this many ms
 };
 
 class Control

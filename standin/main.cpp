@@ -124,6 +124,39 @@ void sendJson(httplib::Response &res, int status, const QByteArray &body)
     res.set_content(body.toStdString(), "application/json");
 }
 
+// Moves the prepared body into a content provider: without a Content-Length (chunked),
+// and/or one byte per `trickleMs`. Stops when the client goes away.
+void sendSlowly(httplib::Response &res, bool chunked, int trickleMs)
+{
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.headers.erase("Content-Length");
+    auto step = [body, trickleMs](size_t offset, httplib::DataSink &sink) {
+        if (offset >= body->size())
+            return false;
+        if (trickleMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(trickleMs));
+        const size_t n = trickleMs > 0 ? 1 : std::min<size_t>(body->size() - offset, 16384);
+        return sink.is_writable() && sink.write(body->data() + offset, n);
+    };
+    if (chunked) {
+        res.set_chunked_content_provider(type, [body, step](size_t offset, httplib::DataSink &sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return step(offset, sink);
+        });
+    } else {
+        res.set_content_provider(body->size(), type,
+                                 [step](size_t offset, size_t, httplib::DataSink &sink) {
+                                     return step(offset, sink);
+                                 });
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -213,11 +246,17 @@ int main(int argc, char **argv)
                 res.status = script->status > 0 ? script->status : 200;
                 res.set_content(script->body->toStdString(),
                                 pe.error == QJsonParseError::NoError ? "application/json" : "text/html");
-                return;
+            } else {
+                normal(req, res);
+                if (script->status > 0)
+                    res.status = script->status;
             }
-            normal(req, res);
-            if (script->status > 0)
-                res.status = script->status;
+            for (const auto &[name, value] : script->headers) {
+                res.headers.erase(name.toStdString());
+                res.set_header(name.toStdString(), value.toStdString());
+            }
+            if (script->chunked || script->trickleMs > 0)
+                sendSlowly(res, script->chunked, script->trickleMs);
         };
     };
 

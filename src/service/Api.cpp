@@ -2,6 +2,8 @@
 
 #include "BuildConfig.h"
 #include "CachePaths.h"
+#include "CookieStore.h"
+#include "Trust.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,47 +16,105 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
-#include <QSet>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroNetworkReply>
-#include <qt6keychain/keychain.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
-const QString kCookieKey = QStringLiteral("tsr.cookies");
 const QString kUserKeySetting = QStringLiteral("tsr.userKey");
-constexpr int kStoreTimeoutMs = 5000;
-constexpr qint64 kSessionCookieLifeS = 5184000;   // 60 days
-constexpr qint64 kCookieRewriteMs = 86400000;     // keeps a session cookie's expiry sliding
-constexpr qint64 kCacheLifeMs = 604800000LL;      // 7 days
 constexpr qint64 kRefreshThrottleMs = 60000;
 
-// Deletes a reply once its coroutine is done with it (unless its manager already did).
+// Deletes a reply (and a write's own manager) once its coroutine is done with them.
 struct ReplyGuard
 {
     QPointer<QNetworkReply> reply;
+    QPointer<QNetworkAccessManager> manager;
     ~ReplyGuard()
     {
         if (reply)
             reply->deleteLater();
+        if (manager)
+            manager->deleteLater();
     }
 };
 
-// True when no HTTP answer (or only part of one) arrived.
+// A write's body that can be read once and never rewound. Qt resends a request whose
+// connection closed before any answer, POSTs included, but only when it can rewind the body:
+// with this device a write reaches the service at most once per attempt.
+class OnceBody : public QIODevice
+{
+public:
+    OnceBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_data.size() - m_pos + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return bytesAvailable() == 0; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+// Errors that Qt derives from an HTTP error status; such answers go to the envelope.
+bool isStatusError(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when no whole HTTP answer arrived: no status, or any error of the transfer itself,
+// including content and protocol errors that come with a status (a body that cannot be
+// decompressed reports status 200 and an error).
 bool transferFailed(const QNetworkReply *reply)
 {
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
         return true;
-    const int e = reply->error();
-    // 1-99: connection, TLS, time-out, cancel; 101-199: proxy. HTTP statuses map elsewhere.
-    return (e >= 1 && e <= 99) || (e >= 101 && e <= 199);
+    const QNetworkReply::NetworkError e = reply->error();
+    if (e == QNetworkReply::NoError)
+        return false;
+    return !(status.toInt() >= 400 && isStatusError(e));
 }
 
 } // namespace
@@ -63,7 +123,7 @@ bool transferFailed(const QNetworkReply *reply)
 struct Api::CookieWait
 {
     Api *api;
-    bool await_ready() const noexcept { return api->m_cookiesReady || api->m_closing; }
+    bool await_ready() const noexcept { return api->m_cookies->ready() || api->m_closing; }
     void await_suspend(std::coroutine_handle<> h) { api->m_cookieWaiters.push_back(h); }
     void await_resume() const noexcept {}
 };
@@ -73,17 +133,14 @@ Api::Api(const QString &host, QObject *parent) : QObject(parent), m_host(host)
     m_nam = new QNetworkAccessManager(this);
     m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    m_ssl = QSslConfiguration::defaultConfiguration();
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QByteArray pem(BuildConfig::trustedCertPem);
-    if (!pem.trimmed().isEmpty()) {
-        // Adding a CA stops the on-demand loading of the system roots: add them explicitly.
-        QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
-        cas += QSslCertificate::fromData(pem, QSsl::Pem);
-        m_ssl.setCaCertificates(cas);
-    }
+    m_ssl = Trust::sslConfiguration();
 
-    restoreCookies();
+    m_cookies = new CookieStore(m_nam->cookieJar(),
+                                QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')),
+                                [this] { return now(); }, this);
+    connect(m_cookies, &CookieStore::restored, this, &Api::wakeCookieWaiters);
+    connect(m_cookies, &CookieStore::written, this, &Api::cookiesWritten);
+    m_cookies->restore();
 }
 
 Api::~Api()
@@ -92,11 +149,22 @@ Api::~Api()
     // transfers; they see m_closing and throw.
     m_closing = true;
     wakeCookieWaiters();
-    const auto replies = m_nam->findChildren<QNetworkReply *>();
+    const auto replies = findChildren<QNetworkReply *>();
     for (QNetworkReply *r : replies) {
         if (!r->isFinished())
             r->abort();
     }
+}
+
+QNetworkAccessManager *Api::writeManager()
+{
+    auto *nam = new QNetworkAccessManager(this);
+    nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // One jar for every exchange; it stays owned by the main manager.
+    QNetworkCookieJar *jar = m_nam->cookieJar();
+    nam->setCookieJar(jar);
+    jar->setParent(m_nam);
+    return nam;
 }
 
 Api *Api::shared()
@@ -220,14 +288,26 @@ QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
     req.setTransferTimeout(int(m_idleTimeout.count()));
     req.setSslConfiguration(m_ssl);
 
+    // Cookies are taken only from answers that arrived whole (below).
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
     ReplyGuard guard;
     if (post) {
         Fields body = fields;
         body.insert(QStringLiteral("action"), action);
         body.insert(QStringLiteral("csrf"), m_csrf);
+        const QByteArray bytes = formBody(body).join(QLatin1Char('&')).toUtf8();
         req.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded"));
-        guard.reply = m_nam->post(req, formBody(body).join(QLatin1Char('&')).toUtf8());
+        req.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        // Each write on a fresh connection of its own: with a body that cannot be resent, a
+        // kept-alive connection that the server has just closed would fail the write.
+        guard.manager = writeManager();
+        auto *device = new OnceBody(bytes, guard.manager);
+        guard.reply = guard.manager->post(req, device);
+        device->setParent(guard.reply);
     } else {
         guard.reply = m_nam->get(req);
     }
@@ -237,15 +317,34 @@ QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
     limit->setSingleShot(true);
     connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit->start(m_requestTimeout);
+    // Answers are small: one past the limit is stopped as soon as its length is announced or
+    // its bytes pass the limit, before it is buffered whole.
+    const qint64 maxBytes = m_maxAnswerBytes;
+    auto tooLarge = std::make_shared<bool>(false);
+    auto checkSize = [reply, maxBytes, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply, checkSize);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, checkSize] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(0, length.toLongLong());
+    });
 
     co_await reply;
     if (!alive(self) || !guard.reply)
         throw unreachable();
 
-    if (transferFailed(reply))
+    if (*tooLarge || transferFailed(reply) || reply->bytesAvailable() > maxBytes)
         throw unreachable();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    saveCookies();
+    const auto cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+    if (!cookies.isEmpty())
+        m_nam->cookieJar()->setCookiesFromUrl(cookies, reply->url());
+    m_cookies->save();
 
     const std::optional<J> parsed = J::parse(reply->readAll());
     if (!parsed) {
@@ -367,22 +466,11 @@ QCoro::Task<void> Api::logout()
 
 // ---- JSON answer cache ----------------------------------------------------------------
 
-bool Api::isCacheable(const QString &action)
-{
-    static const QSet<QString> actions{
-        QStringLiteral("home"),    QStringLiteral("title"),   QStringLiteral("people"),
-        QStringLiteral("trailer"), QStringLiteral("filters"), QStringLiteral("catalog"),
-        QStringLiteral("spotlight"), QStringLiteral("episodes")};
-    return actions.contains(action);
-}
+bool Api::isCacheable(const QString &action) { return AnswerCache::isCacheable(action); }
 
 bool Api::shouldCache(const QString &action, const J &data)
 {
-    if (data["trailer_pending"].toBool() || data["people_pending"].toBool())
-        return false;
-    if (action != QLatin1String("trailer"))
-        return true;
-    return !data["trailer"].string().isEmpty();
+    return AnswerCache::shouldCache(action, data);
 }
 
 QString Api::userKey()
@@ -404,76 +492,17 @@ QString Api::userKey()
 
 QString Api::cacheURL(const QString &action, const Fields &fields)
 {
-    // Ids come from answers: encoded (letters and digits pass) so no text can leave the folder.
-    QString name = encode(userKey());
-    const QString id = fields.value(QStringLiteral("id"));
-    name += id.isEmpty() ? QStringLiteral("_") : QStringLiteral("_id") + encode(id) + QLatin1Char('_');
-
-    QList<std::pair<QByteArray, QString>> parts;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        if (!it.value().isEmpty())
-            parts.append({it.key().toUtf8(), it.key() + QLatin1Char('=') + it.value()});
-    }
-    std::sort(parts.begin(), parts.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-    QStringList texts;
-    for (const auto &p : parts)
-        texts << p.second;
-    name += CachePaths::fileKey(texts.join(QLatin1Char('&'))).left(16);
-
-    return CachePaths::apiDirectory() + QLatin1Char('/') + encode(action) + QLatin1Char('/')
-           + name + QStringLiteral(".json");
+    return m_answers.file(userKey(), action, fields);
 }
 
 std::optional<J> Api::readCache(const QString &file) const
 {
-    const QFileInfo info(file);
-    if (!info.exists())
-        return std::nullopt;
-    const QDateTime modified = info.lastModified();
-    if (!modified.isValid() || modified.msecsTo(now()) >= kCacheLifeMs)
-        return std::nullopt;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return J::parse(f.readAll());
+    return m_answers.read(file, now(), m_maxAnswerBytes);
 }
 
-void Api::writeCache(const QString &file, const J &data)
-{
-    if (!data.isObject() && !data.isArray())
-        return;
-    const QByteArray bytes = data.toJson();
-    if (bytes.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return;
-    }
-    out.commit();
-}
+void Api::writeCache(const QString &file, const J &data) { AnswerCache().write(file, data); }
 
-void Api::invalidateCache(const Fields &fields)
-{
-    const QString root = CachePaths::apiDirectory();
-    QDir(root + QStringLiteral("/home")).removeRecursively();
-    const QString id = fields.value(QStringLiteral("id"));
-    if (id.isEmpty())
-        return;
-    const QString mark = QStringLiteral("_id") + encode(id) + QLatin1Char('_');
-    for (const QString &folder : {QStringLiteral("title"), QStringLiteral("episodes")}) {
-        QDir dir(root + QLatin1Char('/') + folder);
-        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : names) {
-            if (name.contains(mark))
-                dir.remove(name);
-        }
-    }
-}
+void Api::invalidateCache(const Fields &fields) { AnswerCache().invalidate(fields); }
 
 void Api::revalidate(const QString &action, const Fields &fields, const QString &file)
 {
@@ -505,68 +534,11 @@ QCoro::Task<void> Api::refresh(QString action, Fields fields, QString file)
 
 // ---- cookies --------------------------------------------------------------------------
 
-QString Api::secretService()
-{
-    // "Brinvale" in the application; each test program gets an entry of its own.
-    const QString app = QCoreApplication::applicationName();
-    return app.isEmpty() ? QStringLiteral("Brinvale") : app;
-}
+bool Api::secretStoreUsable() const { return m_cookies->usable(); }
 
-void Api::restoreCookies()
-{
-    auto *job = new QKeychain::ReadPasswordJob(secretService());
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(kCookieKey);
-    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *j) {
-        if (m_cookiesReady)
-            return;
-        if (j->error() == QKeychain::NoError)
-            finishRestore(static_cast<QKeychain::ReadPasswordJob *>(j)->textData().toUtf8(), true);
-        else
-            finishRestore({}, j->error() == QKeychain::EntryNotFound);
-    });
-    QTimer::singleShot(kStoreTimeoutMs, this, [this] {
-        if (!m_cookiesReady)
-            finishRestore({}, false);
-    });
-    job->start();
-}
+bool Api::cookiesRestored() const { return m_cookies->ready(); }
 
-void Api::finishRestore(const QByteArray &stored, bool storeAnswered)
-{
-    m_cookiesReady = true;
-    m_storeUsable = storeAnswered;
-    if (!stored.isEmpty()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(stored);
-        const QJsonArray list = doc.array();
-        const bool readable = doc.isArray()
-                              && std::all_of(list.begin(), list.end(),
-                                             [](const QJsonValue &v) { return v.isString(); });
-        if (readable) {
-            QNetworkCookieJar *jar = m_nam->cookieJar();
-            for (const QJsonValue &v : list) {
-                const QList<QNetworkCookie> parsed =
-                    QNetworkCookie::parseCookies(v.toString().toLatin1());
-                if (parsed.size() != 1 || parsed.first().name().isEmpty()
-                    || parsed.first().domain().isEmpty())
-                    continue;
-                jar->insertCookie(parsed.first());
-            }
-        }
-    }
-    if (m_storeUsable) {
-        // What the store holds now, so an unchanged list is not written again.
-        const QList<QNetworkCookie> cookies =
-            m_nam->cookieJar()->cookiesForUrl(QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')));
-        QJsonArray plain;
-        for (const QNetworkCookie &c : cookies)
-            plain.append(QString::fromLatin1(c.toRawForm()));
-        m_storedKey = stored.isEmpty() ? QByteArray() : QJsonDocument(plain).toJson(QJsonDocument::Compact);
-        m_storedAt = now();
-    }
-    wakeCookieWaiters();
-}
+bool Api::cookieWritePending() const { return m_cookies->writePending(); }
 
 void Api::wakeCookieWaiters()
 {
@@ -574,64 +546,4 @@ void Api::wakeCookieWaiters()
     // Resumed from the event loop, never inside the caller's stack (or this destructor).
     for (std::coroutine_handle<> h : waiters)
         QTimer::singleShot(0, [h] { h.resume(); });
-}
-
-void Api::saveCookies()
-{
-    const QList<QNetworkCookie> cookies =
-        m_nam->cookieJar()->cookiesForUrl(QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')));
-    QJsonArray plain;
-    QJsonArray stored;
-    bool session = false;
-    const QDateTime t = now();
-    for (QNetworkCookie c : cookies) {
-        plain.append(QString::fromLatin1(c.toRawForm()));
-        if (c.isSessionCookie()) {
-            session = true;
-            c.setExpirationDate(t.addSecs(kSessionCookieLifeS));
-        }
-        stored.append(QString::fromLatin1(c.toRawForm()));
-    }
-    if (!m_cookiesReady || !m_storeUsable)
-        return;
-    const QByteArray key = QJsonDocument(plain).toJson(QJsonDocument::Compact);
-    // Unchanged lists are not written again, except that a session cookie's added expiry
-    // is moved forward once a day while the client is in use.
-    const bool stale = session && (!m_storedAt.isValid() || m_storedAt.msecsTo(t) >= kCookieRewriteMs);
-    m_wantedKey = key;
-    m_wantedText = QJsonDocument(stored).toJson(QJsonDocument::Compact);
-    if (m_writeInFlight || (key == m_storedKey && !stale))
-        return;
-    writeStoredCookies();
-}
-
-void Api::writeStoredCookies()
-{
-    m_writeInFlight = true;
-    const int job = ++m_storeJob;
-    const QByteArray key = m_wantedKey;
-    auto done = [this, job, key](bool ok) {
-        if (job != m_storeJob || !m_writeInFlight)
-            return;
-        m_writeInFlight = false;
-        if (ok) {
-            m_storedKey = key;
-            m_storedAt = now();
-        } else {
-            // No answer or a refusal: keep cookies for this run only.
-            m_storeUsable = false;
-        }
-        emit cookiesWritten(ok);
-        if (ok && m_wantedKey != m_storedKey)
-            writeStoredCookies();
-    };
-    auto *w = new QKeychain::WritePasswordJob(secretService());
-    w->setAutoDelete(true);
-    w->setInsecureFallback(false);
-    w->setKey(kCookieKey);
-    w->setTextData(QString::fromUtf8(m_wantedText));
-    connect(w, &QKeychain::Job::finished, this,
-            [done](QKeychain::Job *j) { done(j->error() == QKeychain::NoError); });
-    QTimer::singleShot(kStoreTimeoutMs, this, [done] { done(false); });
-    w->start();
 }

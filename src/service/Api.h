@@ -1,7 +1,8 @@
 #pragma once
 // The one client of the service: request building, the answer envelope, the csrf token,
-// the signed-in user, cookies kept across launches (in the platform's secret store) and the
-// cache-first JSON answer cache. Lives on the GUI thread; every call is a coroutine.
+// the signed-in user, and cache-first reads. Cookies kept across launches are CookieStore's,
+// the answer files AnswerCache's. Lives on the GUI thread; every call is a coroutine.
+#include "AnswerCache.h"
 #include "ApiError.h"
 #include "J.h"
 
@@ -24,11 +25,10 @@
 #include <optional>
 #include <vector>
 
+class CookieStore;
 class QNetworkAccessManager;
 class QQmlEngine;
 class QJSEngine;
-
-using Fields = QMap<QString, QString>;
 
 class Api : public QObject
 {
@@ -90,12 +90,17 @@ public:
     QDateTime now() const;
     // Whole-request limit and idle limit of each transfer (60 s and 30 s unless changed).
     void setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds idle);
+    // The largest answer taken from the service or read from the answer cache; a larger
+    // one is a failed transfer (or no copy). The largest real answer is a few hundred KB.
+    static constexpr qint64 defaultMaxAnswerBytes = qint64(8) << 20;
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
 
     // Cookie persistence: false once the secret store failed or did not answer this run
     // (cookies are then kept in memory only).
-    bool secretStoreUsable() const { return m_storeUsable; }
-    bool cookiesRestored() const { return m_cookiesReady; }
-    bool cookieWritePending() const { return m_writeInFlight; }
+    bool secretStoreUsable() const;
+    bool cookiesRestored() const;
+    bool cookieWritePending() const;
 
 signals:
     void userChanged();
@@ -107,18 +112,13 @@ private:
     struct CookieWait;
 
     static ApiError unreachable();
+    QNetworkAccessManager *writeManager();
     static bool alive(const QPointer<Api> &self) { return self && !self->m_closing; }
     QCoro::Task<void> refresh(QString action, Fields fields, QString file);
     void revalidate(const QString &action, const Fields &fields, const QString &file);
     void setUser(std::optional<J> user);
     void setRegistrationOpen(bool open);
 
-    // Cookies.
-    static QString secretService();
-    void restoreCookies();
-    void finishRestore(const QByteArray &stored, bool storeAnswered);
-    void saveCookies();
-    void writeStoredCookies();
     void wakeCookieWaiters();
 
     QString m_host;
@@ -131,15 +131,10 @@ private:
     std::function<QDateTime()> m_clock;
     std::chrono::milliseconds m_requestTimeout{60000};
     std::chrono::milliseconds m_idleTimeout{30000};
+    qint64 m_maxAnswerBytes = defaultMaxAnswerBytes;
     bool m_closing = false;
 
-    bool m_cookiesReady = false;
-    bool m_storeUsable = true;
-    bool m_writeInFlight = false;
-    int m_storeJob = 0;            // ignores answers of jobs that timed out
-    QByteArray m_storedKey;        // the list last written (or restored), without added expiries
-    QDateTime m_storedAt;
-    QByteArray m_wantedKey;
-    QByteArray m_wantedText;
+    AnswerCache m_answers;
+    CookieStore *m_cookies = nullptr;
     std::vector<std::coroutine_handle<>> m_cookieWaiters;
 };

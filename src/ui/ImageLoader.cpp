@@ -1,6 +1,6 @@
 #include "ImageLoader.h"
 
-#include "Cache.h"
+#include "ImageStore.h"
 
 ImageLoader::ImageLoader(QObject *parent) : QObject(parent) {}
 

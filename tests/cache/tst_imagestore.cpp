@@ -1,5 +1,5 @@
 // ImageStore against the stand-in service over TLS, on a private cache root per test.
-#include "Cache.h"
+#include "ImageStore.h"
 #include "CachePaths.h"
 #include "StandinFixture.h"
 
@@ -12,6 +12,11 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -217,6 +222,121 @@ private slots:
         writeFile(store->imageFile(address), pngBytes(64, 8));
         QVERIFY(loadNow(*store, address).isNull());
         QVERIFY(imageFiles().isEmpty());
+    }
+
+    // A disk that fills under the writer (a file-size limit in a child process) leaves no cut
+    // image: nothing is committed, no temporary file stays, and the next load downloads the
+    // image whole.
+    void fullDiskLeavesNoCutImage()
+    {
+        const QString path = QStringLiteral("/img/noise/21.png");
+        const QByteArray bytes = m_standin.call("GET", path).body;
+        QVERIFY(bytes.size() > 100000);
+        auto store = makeStore();
+        const QString address = url(path);
+        const pid_t child = fork();
+        if (child == 0) {
+            struct rlimit limit {65536, 65536};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+            store->saveImageFile(address, bytes);
+            _exit(0);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QVERIFY(imageFiles().isEmpty());
+
+        m_standin.reset();
+        const QImage img = loadNow(*store, address);
+        QCOMPARE(m_standin.count(path), 1);
+        QCOMPARE(img, QImage::fromData(bytes).convertToFormat(img.format()));
+        QFile file(store->imageFile(address));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
+    // A trickle that keeps the idle limit at bay still ends at the whole-request limit.
+    void slowDownloadsEnd_data()
+    {
+        QTest::addColumn<int>("trickleMs");
+        QTest::addColumn<int>("requestMs");
+        QTest::addColumn<int>("idleMs");
+        QTest::newRow("whole-request limit") << 20 << 400 << 5000;
+        QTest::newRow("idle limit") << 3000 << 60000 << 300;
+    }
+    void slowDownloadsEnd()
+    {
+        QFETCH(int, trickleMs);
+        QFETCH(int, requestMs);
+        QFETCH(int, idleMs);
+        const QString path = QStringLiteral("/img/poster/12.png");
+        QVERIFY(m_standin.script(path, {{"trickle_ms", trickleMs}}));
+        ImageStoreOptions options;
+        options.requestTimeoutMs = requestMs;
+        options.idleTimeoutMs = idleMs;
+        auto store = makeStore(options);
+        QFuture<QImage> future = store->request(url(path));
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 2500);
+        QVERIFY(future.result().isNull());
+        QVERIFY(imageFiles().isEmpty());
+        QCOMPARE(store->memoryCount(), 0);
+    }
+
+    // Links in the image cache are foreign: a linked image file is not shown, and neither a
+    // load nor a clear writes or removes anything through a link.
+    void linksAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("link");  // "file", "img" or "api"
+        QTest::addColumn<QString>("op");    // "load" or "clear"
+        QTest::newRow("linked image file, load") << "file" << "load";
+        QTest::newRow("linked image folder, load") << "img" << "load";
+        QTest::newRow("linked image folder, clear") << "img" << "clear";
+        QTest::newRow("linked answer folder, clear") << "api" << "clear";
+        QTest::newRow("linked image file, clear") << "file" << "clear";
+    }
+    void linksAreNotFollowed()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, op);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString path = QStringLiteral("/img/poster/13.png");
+        const QString address = url(path);
+        const QByteArray foreign = pngBytes(8, 8, Qt::red);
+        auto store = makeStore();
+        QString at;
+        QString target;
+        if (link == "file") {
+            target = outside.path() + QStringLiteral("/a.png");
+            writeFile(target, foreign);
+            at = store->imageFile(address);
+        } else {
+            target = outside.path() + QStringLiteral("/dir");
+            writeFile(target + u'/' + QFileInfo(store->imageFile(address)).fileName(), foreign);
+            at = link == "img" ? store->imageDirectory() : store->apiDirectory();
+            QDir(at).removeRecursively();
+        }
+        QVERIFY(QFile::link(target, at));
+        const auto unlink = qScopeGuard([at] { if (QFileInfo(at).isSymLink()) QFile::remove(at); });
+        const QDateTime time = QFileInfo(target).lastModified();
+
+        if (op == "load") {
+            const QImage img = loadNow(*store, address);
+            QVERIFY(!img.isNull());
+            QVERIFY(img.pixelColor(0, 0) != QColor(Qt::red));  // the downloaded image
+            QCOMPARE(m_standin.count(path), 1);
+        } else {
+            store->clear();
+            QVERIFY(QFileInfo(store->imageDirectory()).isDir());
+        }
+        const QString kept = link == "file" ? target : target + u'/' + QFileInfo(store->imageFile(address)).fileName();
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), foreign);
+        QCOMPARE(QFileInfo(target).lastModified(), time);
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
     }
 
     void trimKeepsNewestWithinBudget_data()

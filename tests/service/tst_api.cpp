@@ -496,6 +496,110 @@ private slots:
         QCOMPARE(api->csrf(), QStringLiteral("t1"));
     }
 
+    // A reply that comes with a status but whose transfer failed (a body that cannot be
+    // decompressed, a body the decompression guard refuses) is a transfer failure: nothing of
+    // it is taken, its cookies neither.
+    void transferErrorsWithAStatus_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("broken gzip body") << QByteArray("this is not gzip at all");
+        // 32 MiB of blanks in a few KB: Qt refuses to inflate it.
+        QTest::newRow("decompression bomb") << qCompress(QByteArray(32 << 20, ' '), 9).mid(4);
+    }
+    void transferErrorsWithAStatus()
+    {
+        requireLive();
+        QFETCH(QByteArray, body);
+        auto api = signedInClient();
+        QVERIFY(m_standin.script("library", {{"body_base64", QString::fromLatin1(body.toBase64())},
+                                             {"headers", QJsonObject{{"Content-Encoding", "gzip"},
+                                                                     {"Content-Type", "application/octet-stream"},
+                                                                     {"Set-Cookie", "probe=1; Path=/; Secure"}}}}));
+        QSignalSpy userSpy(api.get(), &Api::userChanged);
+        const Outcome out = finish(api->get("library"));
+        QCOMPARE(out.message(), kCantReach);
+        QCOMPARE(out.status(), 0);
+        QCOMPARE(userSpy.count(), 0);
+        QCOMPARE(api->csrf(), QStringLiteral("t1"));
+        // The failed answer's cookie is neither kept nor stored.
+        QVERIFY(m_standin.script("library", {{"body", QString::fromUtf8(okBody("{}"))}}));
+        QVERIFY(finish(api->get("library")).ok());
+        QVERIFY(!lastEntry(m_standin, "library").value("headers").toObject().value("cookie").toString().contains("probe"));
+        QTRY_VERIFY_WITH_TIMEOUT(!api->cookieWritePending(), 8000);
+        QVERIFY(!storedCookies().value_or(QByteArray()).contains("probe"));
+    }
+
+    // The transport must not resend a write by itself: each attempt reaches the service once,
+    // and only a write's own 403 brings a second attempt.
+    void writeGoesOutOncePerAttempt_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("first403");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("progress") << "progress" << false << 1;
+        QTest::newRow("register") << "register" << false << 1;
+        QTest::newRow("logout") << "logout" << false << 1;
+        QTest::newRow("progress after its 403") << "progress" << true << 2;
+    }
+    void writeGoesOutOncePerAttempt()
+    {
+        requireLive();
+        QFETCH(QString, action);
+        QFETCH(bool, first403);
+        QFETCH(int, sent);
+        auto api = signedInClient();
+        if (first403)
+            QVERIFY(m_standin.script(action, {{"status", 403}, {"body", R"({"ok":false,"error":"Session expired."})"}}));
+        QVERIFY(m_standin.script(action, {{"drop", true}, {"times", 10}}));
+        if (action == "logout") {
+            QVERIFY(finish(api->logout()).ok());
+        } else {
+            const Outcome out = finish(api->post(action, {{"id", "1"}, {"email", "a@b.c"}}));
+            QCOMPARE(out.message(), kCantReach);
+            QCOMPARE(out.status(), 0);
+        }
+        QCOMPARE(m_standin.count(action), sent);
+        // A later write still goes out, once.
+        QVERIFY(m_standin.script("like", {{"body", QString::fromUtf8(okBody("{}"))}}));
+        QVERIFY(finish(api->post("like", {{"id", "1"}})).ok());
+        QCOMPARE(m_standin.count("like"), 1);
+    }
+
+    // Answers over the size limit are failed transfers, whether their length is announced or
+    // only seen as the bytes arrive; nothing of them is cached.
+    void answerSizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("within") << 60000 << false << true;
+        QTest::newRow("within, chunked") << 60000 << true << true;
+        QTest::newRow("announced length over") << 200000 << false << false;
+        QTest::newRow("chunked over") << 200000 << true << false;
+    }
+    void answerSizeLimit()
+    {
+        requireLive();
+        QFETCH(int, size);
+        QFETCH(bool, chunked);
+        QFETCH(bool, taken);
+        auto api = signedInClient();
+        api->setMaxAnswerBytes(64 * 1024);
+        QVERIFY(m_standin.script("home", {{"size", size}, {"chunked", chunked},
+                                          {"headers", QJsonObject{{"Content-Type", "application/octet-stream"}}}}));
+        const QString file = api->cacheURL("home", {});
+        QFile::remove(file);
+        const Outcome out = finish(api->get("home"));
+        if (taken) {
+            QVERIFY2(out.ok(), qPrintable(out.message()));
+            QCOMPARE((*out.data)["pad"].string().size() + 29, size);
+        } else {
+            QCOMPARE(out.message(), kCantReach);
+            QCOMPARE(out.status(), 0);
+        }
+        QCOMPARE(QFile::exists(file), taken);
+    }
+
     void cookiesSurviveRestart()
     {
         requireLive();

@@ -5,6 +5,13 @@
 #include "StandinFixture.h"
 
 #include <QDirIterator>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QSettings>
 #include <QtTest>
 
@@ -265,6 +272,124 @@ private slots:
         // Nothing to remove is not a failure.
         Api::invalidateCache({{"id", "5"}});
         QVERIFY(!QFileInfo::exists(CachePaths::apiDirectory() + "/home"));
+    }
+
+    void oversizedCopyIsNotRead_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the limit") << 4096 << true;
+        QTest::newRow("one byte over") << 4097 << false;
+    }
+    void oversizedCopyIsNotRead()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, read);
+        auto api = client();
+        api->setMaxAnswerBytes(4096);
+        const QString file = api->cacheURL("home", {});
+        writeFile(file, QByteArray(R"({"a":1})").leftJustified(size, ' '));
+        setAge(file, kNow, 60);
+        QCOMPARE(api->readCache(file).has_value(), read);
+    }
+
+    // A disk that fills under the writer (a file-size limit in a child process) leaves
+    // neither a cut file nor a temporary one, and an earlier copy stays whole.
+    void fullDiskLeavesNoCutFile_data()
+    {
+        QTest::addColumn<bool>("earlierCopy");
+        QTest::newRow("no earlier copy") << false;
+        QTest::newRow("earlier copy") << true;
+    }
+    void fullDiskLeavesNoCutFile()
+    {
+        QFETCH(bool, earlierCopy);
+        auto api = client();
+        const QString file = api->cacheURL("title", {{"id", "42"}});
+        const QByteArray earlier = R"({"title":"earlier"})";
+        if (earlierCopy)
+            writeFile(file, earlier);
+        QJsonObject big;
+        big.insert("pad", QString(200000, QLatin1Char('x')));
+        const J data{QJsonValue(big)};
+        const pid_t child = fork();
+        if (child == 0) {
+            struct rlimit limit {65536, 65536};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+            Api::writeCache(file, data);
+            _exit(0);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 earlierCopy ? QStringList{QFileInfo(file).fileName()} : QStringList());
+        QCOMPARE(contents(file), earlierCopy ? earlier : QByteArray());
+        const std::optional<J> served = api->readCache(file);
+        QCOMPARE(served.has_value(), earlierCopy);
+    }
+
+    // Links in the answer cache are foreign: nothing is read, written or removed through them.
+    void linksAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("link");   // below the api folder ("" for the folder itself)
+        QTest::addColumn<QString>("op");     // read, write, invalidate
+        QTest::newRow("linked file, read") << "home/guest_da39a3ee5e6b4b0d.json" << "read";
+        QTest::newRow("linked file, write") << "home/guest_da39a3ee5e6b4b0d.json" << "write";
+        QTest::newRow("linked action folder, read") << "home" << "read";
+        QTest::newRow("linked action folder, write") << "home" << "write";
+        QTest::newRow("linked home folder, invalidate") << "home" << "invalidate";
+        QTest::newRow("linked title folder, invalidate") << "title" << "invalidate";
+        QTest::newRow("linked title file, invalidate") << "title/guest_id42_1111.json" << "invalidate";
+        QTest::newRow("linked api folder, read") << "" << "read";
+        QTest::newRow("linked api folder, write") << "" << "write";
+        QTest::newRow("linked api folder, invalidate") << "" << "invalidate";
+    }
+    void linksAreNotFollowed()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, op);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString api = CachePaths::apiDirectory();
+        QDir(api).removeRecursively();
+        const QString at = link.isEmpty() ? api : api + u'/' + link;
+        const auto unlink = qScopeGuard([at] { QFile::remove(at); });
+        // The link points at a folder holding what the cache would find at that place, or
+        // at one file holding a fresh answer.
+        const bool folder = !link.endsWith(QLatin1String(".json"));
+        const QByteArray foreign = R"({"foreign":true})";
+        QString target = outside.path() + QStringLiteral("/target");
+        if (folder) {
+            for (const QString &f : {QStringLiteral("home/guest_da39a3ee5e6b4b0d.json"),
+                                     QStringLiteral("title/guest_id42_1111.json")})
+                writeFile(target + u'/' + (link.isEmpty() ? f : f.section(u'/', 1)), foreign);
+        } else {
+            writeFile(target, foreign);
+        }
+        QDir().mkpath(QFileInfo(at).absolutePath());
+        QVERIFY(QFile::link(target, at));
+        QFile(target).setFileTime(kNow, QFileDevice::FileModificationTime);
+        const QStringList before = filesUnder(outside.path());
+
+        auto client = this->client();
+        const QString file = client->cacheURL(link.startsWith("title") ? "title" : "home",
+                                              link.startsWith("title") ? Fields{{"id", "42"}} : Fields{});
+        if (op == "read")
+            QVERIFY(!client->readCache(file));
+        else if (op == "write")
+            Api::writeCache(file, object(R"({"mine":1})"));
+        else
+            Api::invalidateCache({{"id", "42"}});
+        QCOMPARE(filesUnder(outside.path()), before);
+        if (folder) {
+            for (const QString &f : before)
+                QCOMPARE(contents(outside.path() + u'/' + f), foreign);
+        } else {
+            QCOMPARE(contents(target), foreign);
+        }
     }
 
     // ---- against the stand-in ----------------------------------------------------------

@@ -24,8 +24,11 @@ public:
     QString host() const { return QStringLiteral("localhost:%1").arg(m_port); }
     QString baseUrl() const { return QStringLiteral("https://localhost:%1").arg(m_port); }
 
-    // Queues the next answers of an action: keys "status", "body" (raw text), "delay_ms",
-    // "drop" (close without answering), "times" (how many answers; default 1).
+    // Queues the next answers of an action (or path): keys "status", "body" (raw text),
+    // "body_base64" (raw bytes), "size" (a valid envelope padded to that many bytes),
+    // "headers" (object: set on the answer), "chunked" (no Content-Length), "trickle_ms"
+    // (one byte of the body per that many ms), "delay_ms", "drop" (close without
+    // answering), "times" (how many answers; default 1).
     bool script(const QString &action, const QJsonObject &answer);
     // Forgets scripts, users, sessions and the request log.
     bool reset();

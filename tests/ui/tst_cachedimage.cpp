@@ -1,7 +1,7 @@
 // The cached image view and the artwork view against the image cache, which loads from the
 // stand-in over TLS: memory hits on the first frame, the ring, the fallback, the failure view,
 // and a changed address dropping an older load.
-#include "Cache.h"
+#include "ImageStore.h"
 #include "ImageLoader.h"
 #include "Placeholder.h"
 #include "StandinFixture.h"

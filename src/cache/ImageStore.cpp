@@ -1,7 +1,8 @@
-#include "Cache.h"
+#include "ImageStore.h"
 
-#include "BuildConfig.h"
+#include "CacheFiles.h"
 #include "CachePaths.h"
+#include "Trust.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -18,8 +19,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
-#include <QSslCertificate>
+#include <QTimer>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QThreadPool>
@@ -212,6 +212,8 @@ struct ImageStore::Private
     std::function<QDateTime()> clock;
     qint64 maxBodyBytes = 0;
     int maxImageSide = 0;
+    int requestTimeoutMs = 0;
+    int idleTimeoutMs = 0;
 
     mutable QMutex memoryMutex;
     mutable ImageMemory memory;
@@ -332,19 +334,18 @@ struct ImageStore::Private
     void readFile(const LoadPtr &load)
     {
         load->file = q->imageFile(load->url);
-        QFile file(load->file);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= maxBodyBytes) {
-            const QImage image = decode(file.readAll(), maxImageSide);
+        // The file time orders the trim: reading marks the file as recently used. A link is
+        // not ours: it is neither read nor followed.
+        const auto read = CacheFiles::read(root, load->file, maxBodyBytes,
+                                           clock ? clock() : QDateTime::currentDateTime());
+        if (read) {
+            const QImage image = decode(read->bytes, maxImageSide);
             if (!image.isNull()) {
-                // The file time orders the trim: reading marks the file as recently used.
-                file.setFileTime(clock ? clock() : QDateTime::currentDateTime(),
-                                 QFileDevice::FileModificationTime);
                 finish(load, image);
                 return;
             }
         }
-        file.close();
-        QFile::remove(load->file);
+        CacheFiles::remove(root, load->file);
         QMutexLocker locker(&fetcherMutex);
         if (!fetcher)
             return;  // shutting down: the destructor finishes the load
@@ -359,7 +360,13 @@ struct ImageStore::Private
         lowerThisThreadOnce();
         QNetworkRequest request{QUrl(load->url)};
         request.setSslConfiguration(ssl);
+        request.setTransferTimeout(idleTimeoutMs);
         QNetworkReply *reply = fetcher->manager()->get(request);
+        // The idle limit does not stop a slow trickle; this bounds the whole download.
+        auto *whole = new QTimer(reply);
+        whole->setSingleShot(true);
+        QObject::connect(whole, &QTimer::timeout, reply, &QNetworkReply::abort);
+        whole->start(requestTimeoutMs);
         const qint64 limit = maxBodyBytes;
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [reply, load, limit](qint64 received, qint64 total) {
@@ -384,14 +391,8 @@ struct ImageStore::Private
     void store(const LoadPtr &load, const QByteArray &body)
     {
         const QImage image = decode(body, maxImageSide);
-        if (!image.isNull()) {
-            QDir().mkpath(imageDir);  // clear() may have removed it meanwhile
-            QSaveFile file(load->file);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(body);
-                file.commit();
-            }
-        }
+        if (!image.isNull())
+            q->saveImageFile(load->url, body);
         finish(load, image);
     }
 };
@@ -406,13 +407,9 @@ ImageStore::ImageStore(const QString &rootDirectory, ImageStoreOptions options, 
     d->clock = std::move(options.clock);
     d->maxBodyBytes = options.maxBodyBytes;
     d->maxImageSide = options.maxImageSide;
-    d->ssl = QSslConfiguration::defaultConfiguration();
-    if (!options.trustedCertPem.isEmpty()) {
-        // Adding a CA stops the on-demand loading of the system roots: add them explicitly.
-        QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
-        cas += QSslCertificate::fromData(options.trustedCertPem, QSsl::Pem);
-        d->ssl.setCaCertificates(cas);
-    }
+    d->requestTimeoutMs = options.requestTimeoutMs;
+    d->idleTimeoutMs = options.idleTimeoutMs;
+    d->ssl = Trust::sslConfiguration(options.trustedCertPem);
 
     d->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 4));
     d->pool.setObjectName(QStringLiteral("ImageStore pool"));
@@ -467,7 +464,7 @@ ImageStore *ImageStore::shared()
     QMutexLocker locker(&mutex);
     if (!instance) {
         ImageStoreOptions options;
-        options.trustedCertPem = QByteArray(BuildConfig::trustedCertPem);
+        options.trustedCertPem = Trust::extraCertificatePem();
         instance = new ImageStore(CachePaths::rootDirectory(), std::move(options));
         if (auto *app = QCoreApplication::instance()) {
             if (instance->thread() != app->thread())
@@ -496,6 +493,13 @@ QString ImageStore::apiDirectory() const { return d->apiDir; }
 QString ImageStore::imageFile(const QString &url) const
 {
     return d->imageDir + QLatin1Char('/') + fileKey(url) + QStringLiteral(".img");
+}
+
+bool ImageStore::saveImageFile(const QString &url, const QByteArray &bytes) const
+{
+    // The folder is made again when clear() removed it meanwhile. Forced to the disk before
+    // it takes its name: a cut image still decodes, and would be shown with a grey part.
+    return CacheFiles::write(d->root, imageFile(url), bytes, true);
 }
 
 QImage ImageStore::cached(const QString &url) const
@@ -585,10 +589,11 @@ void ImageStore::load(const QString &url, QObject *context,
 void ImageStore::trimDisk(qint64 budget) const
 {
     QDir folder(d->imageDir);
-    if (!folder.exists())
+    // A linked image folder is not ours to trim.
+    if (CacheFiles::isLink(d->imageDir) || !folder.exists())
         return;
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::NoSort);
     struct Entry
     {
         QString path;
@@ -611,7 +616,7 @@ void ImageStore::trimDisk(qint64 budget) const
             return;
         total += std::max<qint64>(file.size, 0);
         if (total > budget)
-            QFile::remove(file.path);
+            CacheFiles::remove(d->root, file.path);
     }
 }
 
@@ -621,8 +626,9 @@ void ImageStore::clear()
         QMutexLocker locker(&d->memoryMutex);
         d->memory.clear();
     }
-    QDir(d->imageDir).removeRecursively();
-    QDir(d->apiDir).removeRecursively();
+    // A linked folder is removed itself; what it points to is left alone.
+    CacheFiles::removeTree(d->root, d->imageDir);
+    CacheFiles::removeTree(d->root, d->apiDir);
     QDir().mkpath(d->imageDir);
 }
 

@@ -54,6 +54,9 @@ struct ImageStoreOptions
     // What one image may cost: its download body, and its width and height in pixels.
     qint64 maxBodyBytes = qint64(20) << 20;
     int maxImageSide = 8192;
+    // Limits of one download: the whole request, and the longest wait for the next bytes.
+    int requestTimeoutMs = 60000;
+    int idleTimeoutMs = 60000;
 };
 
 class ImageStore : public QObject
@@ -83,6 +86,9 @@ public:
     QString apiDirectory() const;
     // The file that holds (or will hold) the bytes of an address.
     QString imageFile(const QString &url) const;
+
+    // Keeps the downloaded bytes of an address in its file, whole or not at all.
+    bool saveImageFile(const QString &url, const QByteArray &bytes) const;
 
     // The decoded image of an address if it is in memory, else a null image. Never waits.
     QImage cached(const QString &url) const;
