@@ -88,6 +88,10 @@ Column {
             y: -12
             width: strip.width + 32
             height: strip.height + 24
+            // Nothing of the strip draws or takes clicks past its scroll area: paged-past cards
+            // and those kept in the cache would otherwise lie over the page margin and
+            // whatever is beside the page.
+            clip: true
             orientation: ListView.Horizontal
             spacing: 16
             leftMargin: 16
