@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
 import QtQuick.Controls
@@ -8,8 +9,9 @@ ApplicationWindow {
     required property TessaronApp app
 
     title: "Brinvale"
+    // The content area is 1360 x 860; the in-window menu bar comes on top of that.
     width: 1360
-    height: 860
+    height: 860 + (menuBar ? menuBar.implicitHeight : 0)
     minimumWidth: 1000
     minimumHeight: 640 + (menuBar ? menuBar.implicitHeight : 0)
     visible: true
@@ -27,17 +29,59 @@ ApplicationWindow {
     palette.light: Theme.raised
     palette.dark: Theme.background
 
+    // A menu item with its shortcut written at its trailing edge, as desktop menus show them.
+    component GoItem: MenuItem {
+        id: goItem
+        property string keysText: action ? Ui.keySequenceText(String(action.shortcut)) : ""
+        contentItem: Item {
+            implicitWidth: label.implicitWidth + 40 + keys.implicitWidth
+            implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
+            Text {
+                id: label
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: goItem.text
+                font: goItem.font
+                color: goItem.highlighted ? Theme.onAccent : Theme.text
+            }
+            Text {
+                id: keys
+                objectName: "shortcutText"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: goItem.keysText
+                font: goItem.font
+                color: goItem.highlighted ? Theme.onAccent : Theme.textMuted
+            }
+        }
+    }
+
     menuBar: MenuBar {
         Menu {
+            id: goMenu
+            objectName: "goMenu"
             title: "Go"
-            Action { text: "Home"; shortcut: "Ctrl+1"; onTriggered: window.app.goTo(Tab.Home) }
-            Action { text: "Spotlight"; shortcut: "Ctrl+2"; onTriggered: window.app.goTo(Tab.Spotlight) }
-            Action { text: "Movies"; shortcut: "Ctrl+3"; onTriggered: window.app.goTo(Tab.Movies) }
-            Action { text: "TV Series"; shortcut: "Ctrl+4"; onTriggered: window.app.goTo(Tab.Series) }
-            Action { text: "Search"; shortcut: "Ctrl+F"; onTriggered: window.app.goTo(Tab.Search) }
-            Action { text: "My List"; shortcut: "Ctrl+L"; onTriggered: window.app.goTo(Tab.Library) }
+            // One item per section with a shortcut, from the sections' table.
+            Instantiator {
+                model: TabListModel { menuOnly: true }
+                delegate: GoItem {
+                    id: tabItem
+                    required property int tab
+                    required property string title
+                    required property string shortcut
+                    action: Action {
+                        text: tabItem.title
+                        shortcut: tabItem.shortcut
+                        onTriggered: window.app.goTo(tabItem.tab)
+                    }
+                }
+                onObjectAdded: (index, object) => goMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => goMenu.removeItem(object)
+            }
             MenuSeparator {}
-            Action { text: "Back"; shortcut: "Ctrl+["; onTriggered: window.app.goBack() }
+            GoItem {
+                action: Action { text: "Back"; shortcut: "Ctrl+["; onTriggered: window.app.goBack() }
+            }
         }
     }
 

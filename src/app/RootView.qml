@@ -106,14 +106,47 @@ Item {
         id: card
         objectName: "updateCard"
         readonly property bool shown: root.updater.hasOffer && !root.updater.required && !root.model.playing
-        active: shown || opacity > 0
+        // 0: above the window's top edge and transparent; 1: in place.
+        property real arrival: 0
+        readonly property alias arriving: arrive
+        readonly property alias leaving: leave
+        active: shown || arrival > 0
         anchors { right: parent.right; rightMargin: 24 }
-        y: shown ? 20 : -(item ? item.height : 0) - 10
-        opacity: shown ? 1 : 0
-        visible: opacity > 0
-        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
-        Behavior on opacity { NumberAnimation { duration: 250 } }
+        // Out of sight it lies wholly above the top edge, its shadow too.
+        y: 20 - (1 - arrival) * (20 + (item ? item.height : 0) + 30)
+        opacity: arrival
+        visible: arrival > 0
         sourceComponent: UpdateAvailableCard { app: root.app; shown: card.shown }
+
+        onShownChanged: slide()
+        Component.onCompleted: slide()
+        function slide() {
+            if (shown) {
+                leave.stop()
+                arrive.start()
+            } else {
+                arrive.stop()
+                leave.start()
+            }
+        }
+        NumberAnimation {
+            id: arrive
+            target: card
+            property: "arrival"
+            to: 1
+            duration: 250
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Ui.easeOut
+        }
+        NumberAnimation {
+            id: leave
+            target: card
+            property: "arrival"
+            to: 0
+            duration: 200
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Ui.easeIn
+        }
     }
 
     Loader {

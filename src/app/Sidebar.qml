@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
 
@@ -18,32 +19,38 @@ Rectangle {
         width: 232
         anchors { top: parent.top; left: parent.left }
 
-        Row {
-            x: 18
-            topPadding: 34
-            bottomPadding: 22
-            spacing: 12
-            Image {
-                source: "qrc:/qt/qml/Brinvale/resources/logo.svg"
-                sourceSize: Qt.size(80, 80)
-                width: 40
-                height: 40
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                mipmap: true
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    text: "BRINVALE"
-                    color: Theme.text
-                    font: Fonts.displayFont(22)
+        // The logo and wordmark centre on each other, 34 points below the top.
+        Item {
+            width: parent.width
+            height: 34 + brand.height + 22
+            Row {
+                id: brand
+                x: 18
+                y: 34
+                spacing: 12
+                Image {
+                    objectName: "logo"
+                    source: "qrc:/qt/qml/Brinvale/resources/logo.svg"
+                    sourceSize: Qt.size(80, 80)
+                    width: 40
+                    height: 40
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    mipmap: true
+                    anchors.verticalCenter: parent.verticalCenter
                 }
-                Text {
-                    text: "MOVIES & TV SHOWS"
-                    color: Theme.textMuted
-                    font: Fonts.system(9, Font.Bold)
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        text: "BRINVALE"
+                        color: Theme.text
+                        font: Fonts.displayFont(22)
+                    }
+                    Text {
+                        text: "MOVIES & TV SHOWS"
+                        color: Theme.textMuted
+                        font: Fonts.system(9, Font.Bold)
+                    }
                 }
             }
         }
@@ -53,20 +60,33 @@ Rectangle {
             width: parent.width - 20
             spacing: 4
             Repeater {
-                model: [Tab.Home, Tab.Spotlight, Tab.Movies, Tab.Series, Tab.Search, Tab.Library, Tab.Account]
+                model: TabListModel {}
                 delegate: Rectangle {
                     id: row
-                    required property int modelData
-                    readonly property bool selected: sidebar.model.tab === modelData
-                    readonly property bool hovered: hover.hovered === modelData
+                    required property int tab
+                    required property string title
+                    required property string icon
+                    readonly property bool selected: sidebar.model.tab === tab
+                    readonly property bool hovered: hover.hovered === tab
                     readonly property color tint: selected ? Theme.accent
                                                            : hovered ? Theme.text : Theme.textSecondary
-                    objectName: "row" + modelData
+                    objectName: "row" + tab
                     width: parent.width
                     height: 42
                     radius: 12
                     color: selected ? Theme.alpha(Theme.accent, 0.14)
                                     : hovered ? Theme.white(0.07) : "transparent"
+
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: sidebar.model.select(row.tab)
+                    Keys.onEnterPressed: sidebar.model.select(row.tab)
+                    Keys.onSpacePressed: sidebar.model.select(row.tab)
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: row.title
+                    Accessible.selected: row.selected
+                    Accessible.onPressAction: sidebar.model.select(row.tab)
+
+                    FocusRing { shapeRadius: 12 }
                     Row {
                         x: 14
                         spacing: 12
@@ -78,13 +98,13 @@ Rectangle {
                                 anchors.centerIn: parent
                                 width: 17
                                 height: 17
-                                name: sidebar.model.tabIcon(row.modelData)
+                                name: row.icon
                                 color: row.tint
                                 filled: true
                             }
                         }
                         Text {
-                            text: sidebar.model.tabTitle(row.modelData)
+                            text: row.title
                             color: row.tint
                             font: Fonts.system(14, Font.DemiBold)
                             anchors.verticalCenter: parent.verticalCenter
@@ -94,9 +114,9 @@ Rectangle {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onEntered: hover.rowEntered(row.modelData)
-                        onExited: hover.rowExited(row.modelData)
-                        onClicked: sidebar.model.select(row.modelData)
+                        onEntered: hover.rowEntered(row.tab)
+                        onExited: hover.rowExited(row.tab)
+                        onClicked: sidebar.model.select(row.tab)
                     }
                 }
             }

@@ -9,8 +9,10 @@
 TessaronApp::TessaronApp(Api *api, Updater *updater, QObject *parent)
     : QObject(parent), m_api(api), m_updater(updater), m_model(api)
 {
-    if (m_updater)
+    if (m_updater) {
         connect(m_updater, &Updater::offerChanged, this, &TessaronApp::offerChanged);
+        connect(m_updater, &Updater::toastRequested, &m_model, &AppModel::showToast);
+    }
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
             if (s == Qt::ApplicationActive)

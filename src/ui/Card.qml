@@ -34,6 +34,17 @@ Item {
     HoverHandler { id: hoverHandler }
     TapHandler { onTapped: card.open() }
 
+    activeFocusOnTab: true
+    Keys.onReturnPressed: card.open()
+    Keys.onEnterPressed: card.open()
+    Keys.onSpacePressed: card.open()
+    Accessible.role: Accessible.Button
+    Accessible.name: card.ranked ? String(card.rank) + ". " + card.item.name : card.item.name
+    Accessible.description: card.wide ? Ui.infoLine(card.item.episodeLabel, card.item.hasProgress,
+                                                    card.item.progressLabel, card.item.metaLine)
+                                      : card.item.subtitle
+    Accessible.onPressAction: card.open()
+
     Column {
         id: column
         width: card.width
@@ -85,10 +96,8 @@ Item {
                     radius: 14
                     title: card.item.name
                     alignment: Qt.AlignTop | Qt.AlignHCenter
-                    url: card.wide ? (card.item.backdrop !== "" ? card.item.backdrop : card.item.poster)
-                                   : (card.item.poster !== "" ? card.item.poster : card.item.backdrop)
-                    fallback: card.wide ? (card.item.poster !== "" ? card.item.poster : card.item.backdrop)
-                                        : card.item.backdrop
+                    url: Ui.artUrl(card.item, card.kind)
+                    fallback: Ui.artFallback(card.item, card.kind)
                 }
 
                 // Wide: the caption and progress drawn over a darkened lower half.
@@ -173,10 +182,11 @@ Item {
                         color: Theme.accent
                         Text {
                             id: newText
+                            objectName: "newText"
                             anchors.centerIn: parent
                             text: "NEW"
                             color: Theme.onAccent
-                            font: Fonts.system(10, Font.Black)
+                            font: Fonts.system(10, Font.ExtraBold)
                         }
                     }
                     Rectangle {
@@ -197,6 +207,8 @@ Item {
                         }
                     }
                 }
+
+                FocusRing { objectName: "focusRing"; shown: card.activeFocus; shapeRadius: 14 }
 
                 // The outline is centred on the frame's edge.
                 Rectangle {

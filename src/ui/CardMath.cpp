@@ -6,6 +6,15 @@
 
 namespace cardmath {
 
+Art art(const Item &item, CardKind::Kind kind)
+{
+    const QString &poster = item.poster;
+    const QString &backdrop = item.backdrop;
+    if (kind == CardKind::Wide)
+        return {backdrop.isEmpty() ? poster : backdrop, poster.isEmpty() ? backdrop : poster};
+    return {poster.isEmpty() ? backdrop : poster, backdrop};
+}
+
 QString ratingText(double rating)
 {
     return Item::ratingText(rating);

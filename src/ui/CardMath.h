@@ -1,8 +1,22 @@
 #pragma once
 // Small rules of the card and artwork views that are worth having outside QML.
+#include "CardKind.h"
+
 #include <QString>
 
+class Item;
+
 namespace cardmath {
+
+// The artwork a card of `kind` loads for `item`, and the one it falls back to when that fails:
+// wide cards prefer the backdrop, poster and rank cards the poster.
+struct Art
+{
+    QString url;
+    QString fallback;
+    friend bool operator==(const Art &, const Art &) = default;
+};
+Art art(const Item &item, CardKind::Kind kind);
 
 // "★ 8" for 8.0, "★ 7.5" for 7.5: one decimal with ".0" dropped.
 QString ratingText(double rating);

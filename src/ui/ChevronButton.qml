@@ -11,6 +11,12 @@ T.AbstractButton {
 
     implicitWidth: 46
     implicitHeight: 46
+    // Tab reaches it; Space presses it as on every button, Return too.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: clicked()
     // Paging switches visibility at once; only the hover dimming eases.
     opacity: enabled ? 1 : 0
 
@@ -35,4 +41,5 @@ T.AbstractButton {
             strokeWidth: 2.75
         }
     }
+    FocusRing { shown: control.visualFocus; shapeRadius: 23 }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
 import QtQuick.Templates as T
@@ -88,6 +89,10 @@ Column {
             y: -12
             width: strip.width + 32
             height: strip.height + 24
+            // Nothing of the strip draws or takes clicks past its scroll area: paged-past cards
+            // and those kept in the cache would otherwise lie over the page margin and
+            // whatever is beside the page.
+            clip: true
             orientation: ListView.Horizontal
             spacing: 16
             leftMargin: 16
@@ -98,17 +103,23 @@ Column {
             cacheBuffer: 400
 
             delegate: Item {
+                id: slot
+                required property int index
+                required property var model
                 width: card.width
                 height: list.height
-                // A zoomed card draws over its neighbours.
-                z: card.hover ? 1 : 0
+                // A zoomed or focused card draws over its neighbours.
+                z: card.hover || card.activeFocus ? 1 : 0
                 Card {
                     id: card
+                    objectName: "card" + slot.index
                     y: 22
+                    // A card reached with Tab comes into view.
+                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(slot.index, ListView.Contain)
                     kind: row.kind
-                    rank: index + 1
+                    rank: slot.index + 1
                     appModel: row.appModel
-                    item: model.item !== undefined ? model.item : modelData
+                    item: slot.model.item !== undefined ? slot.model.item : slot.model.modelData
                 }
             }
 
@@ -161,6 +172,7 @@ Column {
 
             ChevronButton {
                 objectName: "backButton"
+                Accessible.name: "Previous titles"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "chevron-left"
@@ -170,6 +182,7 @@ Column {
             }
             ChevronButton {
                 objectName: "forwardButton"
+                Accessible.name: "Next titles"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "chevron-right"

@@ -2,9 +2,11 @@
 
 #include "CardKind.h"
 #include "CardMath.h"
+#include "Item.h"
 #include "Placeholder.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
@@ -115,3 +117,14 @@ double Ui::artRingSize(double width, double height) { return cardmath::artRingSi
 
 double Ui::cardWidth(int kind) { return CardKind::cardWidth(CardKind::Kind(kind)); }
 QSizeF Ui::artSize(int kind) { return CardKind::artSize(CardKind::Kind(kind)); }
+
+QString Ui::keySequenceText(const QString &sequence)
+{
+    return QKeySequence(sequence).toString(QKeySequence::NativeText);
+}
+
+QString Ui::artUrl(const Item &item, int kind) { return cardmath::art(item, CardKind::Kind(kind)).url; }
+QString Ui::artFallback(const Item &item, int kind)
+{
+    return cardmath::art(item, CardKind::Kind(kind)).fallback;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers the shared views call from QML, and the desktop's reduce-motion preference.
+#include "Item.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +21,7 @@ class Ui : public QObject
     // Bezier curves for Easing.BezierSpline: the platform's standard ease-out and ease-in-out.
     Q_PROPERTY(QVariantList easeOut READ easeOut CONSTANT)
     Q_PROPERTY(QVariantList easeInOut READ easeInOut CONSTANT)
+    Q_PROPERTY(QVariantList easeIn READ easeIn CONSTANT)
 
 public:
     explicit Ui(QObject *parent = nullptr);
@@ -29,6 +32,7 @@ public:
 
     static QVariantList easeOut() { return {0.0, 0.0, 0.58, 1.0, 1.0, 1.0}; }
     static QVariantList easeInOut() { return {0.42, 0.0, 0.58, 1.0, 1.0, 1.0}; }
+    static QVariantList easeIn() { return {0.42, 0.0, 1.0, 1.0, 1.0, 1.0}; }
 
     Q_INVOKABLE static QVariantList placeholderColors(const QString &title);
     Q_INVOKABLE static QString initials(const QString &name);
@@ -40,6 +44,11 @@ public:
     // Sizes of the card shapes (CardKind values).
     Q_INVOKABLE static double cardWidth(int kind);
     Q_INVOKABLE static QSizeF artSize(int kind);
+    // The address a card of `kind` loads for `item`, and its fallback.
+    Q_INVOKABLE static QString artUrl(const Item &item, int kind);
+    Q_INVOKABLE static QString artFallback(const Item &item, int kind);
+    // A key sequence as the desktop writes it beside a menu item ("Ctrl+1").
+    Q_INVOKABLE static QString keySequenceText(const QString &sequence);
 
     // The preference as the desktop's settings files state it (KDE, then GTK):
     // 1 reduce, 0 animate, -1 when no file says.

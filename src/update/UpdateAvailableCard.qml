@@ -42,33 +42,41 @@ Item {
         y: 18
         width: parent.width - 40
         Text {
+            objectName: "cardKicker"
+            width: parent.width
+            elide: Text.ElideRight
             text: "UPDATE AVAILABLE"
             color: Theme.accent
-            font: Fonts.system(11, Font.Black)
+            font: Fonts.system(11, Font.ExtraBold)
             Component.onCompleted: font.letterSpacing = 2
         }
         Item { width: 1; height: 6 }
         Text {
             objectName: "cardHeadline"
             width: parent.width
-            wrapMode: Text.WordWrap
-            text: "Brinvale " + card.offer.version + " is ready to install"
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            text: "Brinvale " + UpdateTexts.version(card.offer) + " is ready to install"
             color: Theme.text
             font: Fonts.system(18, Font.Bold)
         }
         Item { width: 1; height: 10; visible: notes.visible }
         Column {
             id: notes
-            visible: card.offer.noteLines.length > 0
+            readonly property var lines: UpdateTexts.cardNotes(card.offer)
+            visible: lines.length > 0
             width: parent.width
             spacing: 4
             Repeater {
                 objectName: "cardNoteRows"
-                model: card.offer.noteLines.slice(0, 4)
+                model: notes.lines
                 Text {
                     required property string modelData
                     width: notes.width
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
                     text: "•  " + modelData
                     color: Theme.textMuted
                     font: Fonts.system(13)
@@ -84,7 +92,7 @@ Item {
                 text: "Update"
                 iconName: "circle-arrow-down"
                 focusPolicy: Qt.NoFocus
-                onClicked: card.updater.updateFromCard(card.app.model)
+                onClicked: card.updater.updateFromCard()
             }
             GhostButton {
                 objectName: "cardLater"

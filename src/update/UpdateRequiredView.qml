@@ -40,6 +40,7 @@ Rectangle {
 
         Column {
             id: column
+            objectName: "gateColumn"
             width: Math.min(540, scroller.width - 64)
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(32, (Math.max(560, scroller.height) - implicitHeight) / 2)
@@ -56,16 +57,24 @@ Rectangle {
             }
             Item { width: 1; height: 22 }
             Text {
-                anchors.horizontalCenter: parent.horizontalCenter
+                objectName: "gateKicker"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
                 text: "UPDATE REQUIRED"
                 color: Theme.accent
-                font: Fonts.system(12, Font.Black)
+                font: Fonts.system(12, Font.ExtraBold)
                 Component.onCompleted: font.letterSpacing = 2.2
             }
             Item { width: 1; height: 4 }
             Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "BRINVALE " + gate.offer.version
+                objectName: "gateTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                text: "BRINVALE " + UpdateTexts.version(gate.offer)
                 color: Theme.text
                 font: Fonts.displayFont(44)
             }
@@ -74,11 +83,11 @@ Rectangle {
                 objectName: "gateMessage"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 lineHeightMode: Text.FixedHeight
                 lineHeight: 19 + 4
                 text: "This version of Brinvale is no longer supported. Download the new version to keep watching — you stay signed in."
-                      + (gate.offer.size.length > 0 ? " (" + gate.offer.size + ")" : "")
+                      + (gate.offer.size.length > 0 ? " (" + UpdateTexts.size(gate.offer) + ")" : "")
                 color: Theme.textSecondary
                 font: Fonts.system(15)
             }
@@ -86,7 +95,8 @@ Rectangle {
             Rectangle {
                 id: notes
                 objectName: "gateNotes"
-                visible: gate.offer.noteLines.length > 0
+                readonly property var lines: UpdateTexts.gateNotes(gate.offer)
+                visible: lines.length > 0
                 width: parent.width
                 height: Math.min(170, noteColumn.implicitHeight + 28)
                 radius: 14
@@ -107,11 +117,13 @@ Rectangle {
                         spacing: 8
                         Repeater {
                             objectName: "gateNoteRows"
-                            model: gate.offer.noteLines
+                            model: notes.lines
                             Text {
                                 required property string modelData
                                 width: noteColumn.width
-                                wrapMode: Text.WordWrap
+                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                                maximumLineCount: 12
+                                elide: Text.ElideRight
                                 text: "•  " + modelData
                                 color: Theme.textMuted
                                 font: Fonts.system(14)
@@ -145,7 +157,9 @@ Rectangle {
                 visible: gate.status.length > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 8
+                elide: Text.ElideRight
                 text: gate.status
                 color: Theme.textMuted
                 font: Fonts.system(13)

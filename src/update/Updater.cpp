@@ -1,8 +1,8 @@
 #include "Updater.h"
 
 #include "Api.h"
-#include "AppModel.h"
 #include "BuildConfig.h"
+#include "UpdateTexts.h"
 
 #include <QDesktopServices>
 #include <QQmlEngine>
@@ -154,14 +154,13 @@ QString Updater::downloadFromGate()
                               "open the download and replace the app in Applications.");
     const QString page = m_offer ? m_offer->pageURL : QString();
     return QStringLiteral("Couldn’t open your browser. Download the new version from ")
-           + (page.isEmpty() ? serviceAddress() : page);
+           + UpdateTexts::clip(page.isEmpty() ? serviceAddress() : page, UpdateTexts::addressChars);
 }
 
-void Updater::updateFromCard(AppModel *model)
+void Updater::updateFromCard()
 {
     const bool opened = openDownload();
-    if (model)
-        model->showToast(opened ? QStringLiteral("The new version is downloading in your browser — open it to update.")
-                                : QStringLiteral("Couldn’t open your browser."));
+    emit toastRequested(opened ? QStringLiteral("The new version is downloading in your browser — open it to update.")
+                               : QStringLiteral("Couldn’t open your browser."));
     dismissOffer();
 }

@@ -13,7 +13,6 @@
 #include <optional>
 
 class Api;
-class AppModel;
 class QQmlEngine;
 class QJSEngine;
 
@@ -45,8 +44,9 @@ public:
     Q_INVOKABLE void postpone();
     // The gate's Download update: opens the download and returns the status line.
     Q_INVOKABLE QString downloadFromGate();
-    // The card's Update: opens the download, reports it in a toast, dismisses the card.
-    Q_INVOKABLE void updateFromCard(AppModel *model);
+    // The card's Update: opens the download, asks for a toast that says how it went,
+    // dismisses the card.
+    Q_INVOKABLE void updateFromCard();
 
     const std::optional<UpdateOffer> &offer() const { return m_offer; }
     void setOffer(std::optional<UpdateOffer> offer);
@@ -64,6 +64,8 @@ public:
 signals:
     void offerChanged();
     void busyChanged();
+    // A message for the user; the application shows it as its toast.
+    void toastRequested(const QString &text);
 
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }

@@ -1,4 +1,5 @@
 #include "Api.h"
+#include "ItemListModel.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
@@ -109,6 +110,18 @@ public:
     }
     Q_INVOKABLE void clearOffer() { m_updater.setOffer(std::nullopt); }
     Q_INVOKABLE void acceptOpen(bool accept) { m_openAccepted = accept; }
+    // Fills a row's list with `count` titles whose ids start at `firstId`.
+    Q_INVOKABLE void fillItems(ItemListModel *model, int count, int firstId)
+    {
+        QList<Item> items;
+        for (int i = 0; i < count; ++i) {
+            Item it;
+            it.id = firstId + i;
+            it.name = QStringLiteral("Title %1").arg(firstId + i);
+            items.append(it);
+        }
+        model->setItems(items);
+    }
 
 signals:
     void opened();

@@ -77,6 +77,56 @@ Item {
             verify(!fixture.app.updater.hasOffer)
         }
 
+        // Every text drawn inside `box`: within its width, and never more than a bounded
+        // amount of it laid out.
+        function checkTextsFit(view, box) {
+            let seen = 0
+            const walk = (item) => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (!child.visible)
+                        continue
+                    if (child.hasOwnProperty("elide") && child.hasOwnProperty("contentWidth")) {
+                        seen++
+                        const left = child.mapToItem(box, 0, 0).x
+                        verify(left >= -0.5, child.objectName + " starts left of its box")
+                        verify(left + child.width <= box.width + 0.5,
+                               child.objectName + " ends past its box: " + (left + child.width))
+                        verify(child.contentWidth <= child.width + 0.5,
+                               child.objectName + " draws past its width: " + child.contentWidth)
+                        verify(child.text.length <= 4000, child.objectName + " lays out " + child.text.length)
+                    }
+                    walk(child)
+                }
+            }
+            walk(view)
+            verify(seen > 3)
+        }
+
+        function test_hugeReleaseTextsStayInsideTheViews_data() {
+            const word = "x".repeat(200000)
+            const words = "word ".repeat(40000)
+            return [
+                { tag: "one long word", version: word, notes: word + "\n" + word, size: word },
+                { tag: "many words", version: words, notes: words + "\n" + words, size: words },
+            ]
+        }
+
+        function test_hugeReleaseTextsStayInsideTheViews(data) {
+            fixture.setOffer(false, data.version, data.notes, data.size, "")
+            const card = createTemporaryObject(cardComponent, top)
+            compare(card.width, 380)
+            verify(card.height < 500, "card height " + card.height)
+            checkTextsFit(card, card)
+
+            fixture.setOffer(true, data.version, data.notes, data.size, "https://example.test/" + data.version)
+            const gate = createTemporaryObject(gateComponent, top)
+            keyClick(Qt.Key_Return)
+            const column = find(gate, "gateColumn")
+            compare(column.width, 540)
+            checkTextsFit(column, column)
+        }
+
         function test_cardUpdateToastsAndDismisses() {
             fixture.setOffer(false, "4.0", "", "", "https://example.test/page")
             const card = createTemporaryObject(cardComponent, top)

@@ -59,6 +59,8 @@ private slots:
     void rowSingleEntryShowsNoChevrons();
     void rowSeeAll();
     void rowHoverOnHeaderBrightensChevrons();
+    void rowRefillKeepsItsPlace_data();
+    void rowRefillKeepsItsPlace();
 
 private:
     QQuickItem *create(const QByteArray &qml, const QVariantMap &props = {});
@@ -364,6 +366,54 @@ void TestUiViews::rowHoverOnHeaderBrightensChevrons()
     QTRY_VERIFY(forward->property("bright").toBool());
     QTest::mouseMove(m_window.get(), QPoint(1390, 890));
     QTRY_VERIFY(!forward->property("bright").toBool());
+}
+
+void TestUiViews::rowRefillKeepsItsPlace_data()
+{
+    QTest::addColumn<QList<qint64>>("ids");
+    auto range = [](qint64 from, qint64 to) {
+        QList<qint64> out;
+        for (qint64 i = from; i <= to; ++i)
+            out.append(i);
+        return out;
+    };
+    QTest::newRow("the same titles") << range(1, 20);
+    QTest::newRow("other titles") << range(101, 120);
+    QTest::newRow("one more at the end") << range(1, 21);
+    QTest::newRow("one gone at the end") << range(1, 19);
+    QTest::newRow("a new title in front") << (QList<qint64>{99} + range(1, 19));
+}
+
+void TestUiViews::rowRefillKeepsItsPlace()
+{
+    // Home reads its rows again every time it comes back: a rebuilt row keeps the card the
+    // chevrons brought to the leading edge, and the strip stays where it was.
+    QFETCH(QList<qint64>, ids);
+    ItemListModel items;
+    items.setItems(makeItems(20));
+    QQuickItem *row = create("RowView { width: 1300; header: \"Trending\" }",
+                             {{"items", QVariant::fromValue(&items)}});
+    QVERIFY(row);
+    auto *pager = row->property("pager").value<RowPager *>();
+    auto *list = row->property("list").value<QQuickItem *>();
+    QObject *glide = list->findChild<QObject *>(QStringLiteral("glide"));
+    click(find(row, "forwardButton"));
+    click(find(row, "forwardButton"));
+    QTRY_VERIFY(!glide->property("running").toBool());
+    QCOMPARE(pager->first(), 8);
+    const qreal offset = list->property("contentX").toReal();
+    QCOMPARE(offset, 8 * 202 - 16.0);
+
+    QList<Item> next;
+    for (qint64 id : ids)
+        next.append(makeItem(id, QStringLiteral("Title %1").arg(id)));
+    items.setItems(next);
+    QTest::qWait(50);
+
+    QCOMPARE(pager->first(), 8);
+    QCOMPARE(list->property("contentX").toReal(), offset);
+    QCOMPARE(find(row, "backButton")->opacity(), 1.0);
+    QCOMPARE(find(row, "leadingFade")->opacity(), 1.0);
 }
 
 QTEST_MAIN(TestUiViews)

@@ -1,5 +1,4 @@
 #include "ApiTestSupport.h"
-#include "AppModel.h"
 #include "StandinFixture.h"
 #include "Updater.h"
 
@@ -262,16 +261,18 @@ private slots:
         accept = true;
         QVERIFY(u->downloadFromGate().startsWith("The new version is downloading in your browser."));
 
-        AppModel model(m_api.get());
+        // The card's toast goes out as a signal; the application shows it.
+        QSignalSpy toasts(u.get(), &Updater::toastRequested);
         u->setOffer(offerOfBuild(401, false));
         accept = false;
-        u->updateFromCard(&model);
-        QCOMPARE(model.toast(), QStringLiteral("Couldn’t open your browser."));
+        u->updateFromCard();
+        QCOMPARE(toasts.takeLast().at(0).toString(), QStringLiteral("Couldn’t open your browser."));
         QVERIFY(!u->hasOffer());
         u->setOffer(offerOfBuild(401, false));
         accept = true;
-        u->updateFromCard(&model);
-        QCOMPARE(model.toast(), QStringLiteral("The new version is downloading in your browser — open it to update."));
+        u->updateFromCard();
+        QCOMPARE(toasts.takeLast().at(0).toString(),
+                 QStringLiteral("The new version is downloading in your browser — open it to update."));
         QVERIFY(!u->hasOffer());
     }
 };

@@ -1,0 +1,39 @@
+#include "UpdateTexts.h"
+
+namespace {
+
+QStringList clipped(QStringList lines, int count, int chars)
+{
+    if (lines.size() > count)
+        lines.resize(count);
+    for (QString &l : lines)
+        l = UpdateTexts::clip(l, chars);
+    return lines;
+}
+
+}
+
+QString UpdateTexts::clip(const QString &text, int maxChars)
+{
+    if (maxChars < 1)
+        return {};
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype keep = maxChars - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
+QString UpdateTexts::version(const UpdateOffer &offer) { return clip(offer.version, versionChars); }
+QString UpdateTexts::size(const UpdateOffer &offer) { return clip(offer.size, sizeChars); }
+
+QStringList UpdateTexts::cardNotes(const UpdateOffer &offer)
+{
+    return clipped(offer.noteLines(), cardNoteCount, cardNoteChars);
+}
+
+QStringList UpdateTexts::gateNotes(const UpdateOffer &offer)
+{
+    return clipped(offer.noteLines(), gateNoteCount, gateNoteChars);
+}
