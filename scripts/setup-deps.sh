@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-webengine-dev qml6-module-qtwebengine qt6-webchannel-dev qml6-module-qtwebchannel
   libcpp-httplib-dev libssl-dev
   xvfb x11-apps imagemagick mesa-utils libgl1-mesa-dri xauth
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

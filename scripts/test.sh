@@ -29,4 +29,6 @@ echo "== plain build"
 build_and_test "$root/build"
 echo "== sanitizer build (address, undefined)"
 build_and_test "$root/build-asan" -DBRINVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "== fuzz targets (20 s each)"
+./scripts/fuzz.sh 20
 echo "All tests passed."
