@@ -78,7 +78,7 @@ for name in "${targets[@]}"; do
   else
     failed=1
     printf '%-24s %12s executions  corpus %6s  FAILED (exit %s), log: %s\n' "$name" "$execs" "$corpus" "$rc" "$log"
-    grep -E 'ERROR: |runtime error|property failed|Qt message during fuzzing|Test unit written to' "$log" | head -8 | sed 's/^/    /'
+    grep -E 'ERROR: |runtime error|property failed|Qt message during fuzzing|Test unit written to' "$log" | head -8 | sed 's/^/    /' || true
   fi
 done
 exit "$failed"
