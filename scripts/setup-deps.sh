@@ -16,6 +16,7 @@ PACKAGES=(
   libcpp-httplib-dev libssl-dev
   libmpv-dev ffmpeg
   xvfb x11-apps imagemagick mesa-utils libgl1-mesa-dri xauth
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

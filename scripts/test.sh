@@ -37,4 +37,6 @@ echo "== stand-in smoke check"
 ./standin/smoke.sh >/dev/null
 echo "== run.sh refuses a taken port"
 ./scripts/check-run.sh
+echo "== fuzz targets (20 s each)"
+./scripts/fuzz.sh 20
 echo "All tests passed."

@@ -2,13 +2,38 @@
 
 #include <QJsonDocument>
 
-bool Control::addScript(const QJsonObject &o)
+#include <cmath>
+
+namespace {
+// A whole JSON number within [lo, hi]; a missing member gives the fallback.
+std::optional<int> bounded(const QJsonObject &o, const char *key, int lo, int hi, int fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined())
+        return fallback;
+    const double d = v.toDouble(std::nan(""));
+    if (!v.isDouble() || !(d >= lo && d <= hi) || d != std::trunc(d))
+        return std::nullopt;
+    return int(d);
+}
+}
+
+QString Control::addScript(const QJsonObject &o)
 {
     const QString key = o.value("action").toString();
     if (key.isEmpty())
-        return false;
+        return QStringLiteral("no action");
+    const auto status = bounded(o, "status", 0, 599, 0);
+    const auto delay = bounded(o, "delay_ms", 0, 600000, 0);
+    const auto times = bounded(o, "times", 0, 10000, 1);
+    if (!status || (*status != 0 && *status < 100))
+        return QStringLiteral("status must be 0 or from 100 to 599");
+    if (!delay)
+        return QStringLiteral("delay_ms must be from 0 to 600000");
+    if (!times)
+        return QStringLiteral("times must be from 0 to 10000");
     Script s;
-    s.status = o.value("status").toInt(0);
+    s.status = *status;
     if (o.contains("body")) {
         const QJsonValue b = o.value("body");
         // A body given as JSON (not text) is sent as its serialisation.
@@ -34,19 +59,18 @@ bool Control::addScript(const QJsonObject &o)
             pad[i] = "0123456789abcdefghijklmnopqrstuv"[i % 32];
         s.body = head + pad + tail;
     }
-    s.delayMs = qBound(0, o.value("delay_ms").toInt(0), 600000);
+    s.delayMs = *delay;
     s.drop = o.value("drop").toBool(false);
     const QJsonObject headers = o.value("headers").toObject();
     for (auto it = headers.begin(); it != headers.end(); ++it)
         s.headers.append({it.key().toLatin1(), it.value().toString().toLatin1()});
     s.chunked = o.value("chunked").toBool(false);
     s.trickleMs = qBound(0, o.value("trickle_ms").toInt(0), 10000);
-    const int times = o.contains("times") ? qBound(0, o.value("times").toInt(1), 10000) : 1;
     std::lock_guard lock(m_mutex);
     auto &queue = m_scripts[key];
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < *times; ++i)
         queue.push_back(s);
-    return true;
+    return {};
 }
 
 std::optional<Script> Control::take(const QString &key)

@@ -25,8 +25,9 @@ struct Script
 class Control
 {
 public:
-    // From the JSON of POST /__control/script; false when it names no action.
-    bool addScript(const QJsonObject &o);
+    // From the JSON of POST /__control/script; the reason it was refused (no action, a
+    // number out of range), or an empty text when queued.
+    QString addScript(const QJsonObject &o);
     std::optional<Script> take(const QString &key);
     void log(const QJsonObject &entry);
     QJsonArray log() const;

@@ -29,13 +29,6 @@ const QSet<QString> &writeActions()
     return s;
 }
 
-qint64 intField(const Fields &f, const char *key, qint64 fallback = 0)
-{
-    bool ok = false;
-    const qint64 v = f.value(QLatin1String(key)).trimmed().toLongLong(&ok);
-    return ok ? v : fallback;
-}
-
 bool sameSecret(const QByteArray &a, const QByteArray &b)
 {
     return !a.isEmpty() && a.size() == b.size()
@@ -43,6 +36,27 @@ bool sameSecret(const QByteArray &a, const QByteArray &b)
 }
 
 Reply signInFirst() { return errorReply(401, QStringLiteral("Please sign in to continue.")); }
+}
+
+std::optional<qint64> numberField(const Fields &f, const char *key, qint64 lo, qint64 hi,
+                                  qint64 fallback)
+{
+    const QString text = f.value(QLatin1String(key)).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok, 10);
+    if (!ok || v < lo || v > hi)
+        return std::nullopt;
+    return v;
+}
+
+Reply numberError(const char *key, qint64 lo, qint64 hi)
+{
+    return errorReply(400, QStringLiteral("“%1” must be a whole number from %2 to %3.")
+                               .arg(QLatin1String(key))
+                               .arg(lo)
+                               .arg(hi));
 }
 
 Reply okReply(const QJsonObject &data, int status)
@@ -387,13 +401,16 @@ void Service::touchHistory(User &u, const HistoryEntry &h)
 
 const TitleInfo *Service::titleField(Ctx &c, Reply *error)
 {
-    bool ok = false;
-    const qint64 id = c.f.value("id").trimmed().toLongLong(&ok);
-    if (!ok || id <= 0) {
+    if (c.f.value("id").trimmed().isEmpty()) {
         *error = errorReply(400, QStringLiteral("Missing title id."));
         return nullptr;
     }
-    const TitleInfo *t = m_cat.title(id);
+    const auto id = numberField(c.f, "id", 1, Bounds::maxId);
+    if (!id) {
+        *error = numberError("id", 1, Bounds::maxId);
+        return nullptr;
+    }
+    const TitleInfo *t = m_cat.title(*id);
     if (!t)
         *error = errorReply(404, QStringLiteral("This title is no longer available."));
     return t;
@@ -464,7 +481,10 @@ Reply Service::home(Ctx &c)
 
 Reply Service::catalog(Ctx &c)
 {
-    const qint64 page = qMax<qint64>(1, intField(c.f, "page", 1));
+    const auto pageField = numberField(c.f, "page", 1, Bounds::maxPage, 1);
+    if (!pageField)
+        return numberError("page", 1, Bounds::maxPage);
+    const qint64 page = *pageField;
     const QString q = c.f.value("q").trimmed();
     QString type = c.f.value("type").trimmed();
     if (type == QLatin1String("all"))
@@ -542,7 +562,10 @@ Reply Service::filters(Ctx &c)
 
 Reply Service::spotlight(Ctx &c)
 {
-    const qint64 page = qMax<qint64>(1, intField(c.f, "page", 1));
+    const auto pageField = numberField(c.f, "page", 1, Bounds::maxPage, 1);
+    if (!pageField)
+        return numberError("page", 1, Bounds::maxPage);
+    const qint64 page = *pageField;
     QList<const TitleInfo *> all;
     for (const auto &t : m_cat.titles())
         all.append(&t);
@@ -627,7 +650,11 @@ Reply Service::episodes(Ctx &c)
     const TitleInfo *t = titleField(c, &err);
     if (!t)
         return err;
-    const qint64 season = intField(c.f, "season", t->seasons.isEmpty() ? 0 : t->seasons.first());
+    const auto seasonField = numberField(c.f, "season", 0, Bounds::maxSeason,
+                                         t->seasons.isEmpty() ? 0 : t->seasons.first());
+    if (!seasonField)
+        return numberError("season", 0, Bounds::maxSeason);
+    const qint64 season = *seasonField;
     QJsonArray items;
     for (const EpisodeInfo *e : m_cat.episodesOf(t->id, int(season))) {
         const HistoryEntry *h = historyFor(c.user, t->id, e->id);
@@ -650,7 +677,10 @@ Reply Service::sources(Ctx &c)
         return err;
     const EpisodeInfo *e = nullptr;
     if (t->isSeries()) {
-        const qint64 asked = intField(c.f, "episode");
+        const auto askedField = numberField(c.f, "episode", 0, Bounds::maxId);
+        if (!askedField)
+            return numberError("episode", 0, Bounds::maxId);
+        const qint64 asked = *askedField;
         if (asked > 0) {
             e = m_cat.episode(asked);
             if (!e || e->titleId != t->id)
@@ -702,7 +732,10 @@ Reply Service::appRelease(Ctx &c)
         return errorReply(503, QStringLiteral("Release information is unavailable right now."));
     const QJsonObject root = doc.object();
     const QString platform = c.f.value("platform").isEmpty() ? QStringLiteral("mac") : c.f.value("platform");
-    const qint64 installed = intField(c.f, "installed");
+    const auto installedField = numberField(c.f, "installed", -Bounds::maxBuild, Bounds::maxBuild);
+    if (!installedField)
+        return numberError("installed", -Bounds::maxBuild, Bounds::maxBuild);
+    const qint64 installed = *installedField;
     const qint64 minBuild = root.value("min_build").toInteger();
     QJsonObject latest;
     bool newerRequired = false;
@@ -771,7 +804,16 @@ Reply Service::progress(Ctx &c)
     const TitleInfo *t = titleField(c, &err);
     if (!t)
         return err;
-    const qint64 episodeId = intField(c.f, "episode");
+    const auto episodeField = numberField(c.f, "episode", 0, Bounds::maxId);
+    if (!episodeField)
+        return numberError("episode", 0, Bounds::maxId);
+    const auto positionField = numberField(c.f, "position", -Bounds::maxSeconds, Bounds::maxSeconds);
+    if (!positionField)
+        return numberError("position", -Bounds::maxSeconds, Bounds::maxSeconds);
+    const auto durationField = numberField(c.f, "duration", -Bounds::maxSeconds, Bounds::maxSeconds);
+    if (!durationField)
+        return numberError("duration", -Bounds::maxSeconds, Bounds::maxSeconds);
+    const qint64 episodeId = *episodeField;
     if (episodeId > 0) {
         const EpisodeInfo *e = m_cat.episode(episodeId);
         if (!e || e->titleId != t->id)
@@ -779,13 +821,14 @@ Reply Service::progress(Ctx &c)
     }
     User &u = *c.user;
     HistoryEntry h;
-    if (const HistoryEntry *old = historyFor(&u, t->id, qMax<qint64>(0, episodeId)))
+    if (const HistoryEntry *old = historyFor(&u, t->id, episodeId))
         h = *old;
     h.titleId = t->id;
-    h.episodeId = qMax<qint64>(0, episodeId);
+    h.episodeId = episodeId;
     h.hidden = false;
-    const qint64 position = qMax<qint64>(0, intField(c.f, "position"));
-    const qint64 duration = intField(c.f, "duration");
+    // A player may report a slightly negative time at the start: read as 0.
+    const qint64 position = qMax<qint64>(0, *positionField);
+    const qint64 duration = *durationField;
     if (c.f.value("started") == QLatin1String("1")) {
         // An embedded page only says it started: keep a known position.
         h.position = qMax<qint64>(h.finished() ? 0 : h.position, position);
@@ -804,7 +847,10 @@ Reply Service::markWatched(Ctx &c)
     const TitleInfo *t = titleField(c, &err);
     if (!t)
         return err;
-    const qint64 episodeId = qMax<qint64>(0, intField(c.f, "episode"));
+    const auto episodeField = numberField(c.f, "episode", 0, Bounds::maxId);
+    if (!episodeField)
+        return numberError("episode", 0, Bounds::maxId);
+    const qint64 episodeId = *episodeField;
     const EpisodeInfo *e = episodeId ? m_cat.episode(episodeId) : nullptr;
     if (episodeId && (!e || e->titleId != t->id))
         return errorReply(404, QStringLiteral("This episode is no longer available."));

@@ -14,6 +14,21 @@
 
 using Fields = QHash<QString, QString>;
 
+// The ranges of the numbers a request may carry. Anything outside is refused with a 400
+// before any arithmetic sees it.
+namespace Bounds {
+inline constexpr qint64 maxId = 9007199254740991;    // 2^53 - 1: exact in every JSON reader
+inline constexpr qint64 maxPage = 100000;
+inline constexpr qint64 maxSeason = 10000;
+inline constexpr qint64 maxSeconds = 1000000000;     // about 31 years
+inline constexpr qint64 maxBuild = maxId;
+}
+
+// A number field: absent or empty gives the fallback; otherwise a decimal integer within
+// [lo, hi], or nothing when it is not one.
+std::optional<qint64> numberField(const Fields &f, const char *key, qint64 lo, qint64 hi,
+                                  qint64 fallback = 0);
+
 struct Reply
 {
     int status = 200;
@@ -101,3 +116,5 @@ private:
 
 Reply okReply(const QJsonObject &data, int status = 200);
 Reply errorReply(int status, const QString &message);
+// The 400 answer to a number field outside its range.
+Reply numberError(const char *key, qint64 lo, qint64 hi);

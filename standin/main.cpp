@@ -1,6 +1,7 @@
 // brinvale-standin: the streaming service for local runs and tests, over HTTPS on loopback.
 #include "Catalogue.h"
 #include "Control.h"
+#include "Corpus.h"
 #include "Images.h"
 #include "Pages.h"
 #include "Service.h"
@@ -28,6 +29,7 @@ struct Options
     QString key;
     QString data = QStringLiteral(BRINVALE_STANDIN_DATA_DIR);
     bool testControl = false;
+    QString seedsDir;  // --dump-seeds: write fuzz seeds there and exit
 };
 
 bool parseArgs(int argc, char **argv, Options *o)
@@ -45,9 +47,13 @@ bool parseArgs(int argc, char **argv, Options *o)
             o->data = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--test-control"))
             o->testControl = true;
+        else if (a == QLatin1String("--dump-seeds") && hasValue)
+            o->seedsDir = QString::fromLocal8Bit(argv[++i]);
         else
             return false;
     }
+    if (!o->seedsDir.isEmpty())
+        return true;
     return !o->cert.isEmpty() && !o->key.isEmpty() && o->port >= 0 && o->port < 65536;
 }
 
@@ -164,9 +170,11 @@ int main(int argc, char **argv)
     Options opt;
     if (!parseArgs(argc, argv, &opt)) {
         std::fprintf(stderr, "usage: brinvale-standin --cert FILE --key FILE [--port N] [--data DIR]"
-                             " [--test-control]\n");
+                             " [--test-control]\n       brinvale-standin --dump-seeds DIR [--data DIR]\n");
         return 2;
     }
+    if (!opt.seedsDir.isEmpty())
+        return Corpus::dump(opt.data, opt.seedsDir);
 
     // Signals are taken by one thread with sigwait, so block them before any thread starts.
     sigset_t stopSignals;
@@ -293,7 +301,9 @@ int main(int argc, char **argv)
     };
     server.Get("/web/apps.php", serve([&](const httplib::Request &, httplib::Response &res) { html(res, Pages::apps()); }));
     server.Get("/web/title.php", serve([&](const httplib::Request &req, httplib::Response &res) {
-        html(res, Pages::title(catalogue, queryOf(req).value("id").toLongLong()));
+        // A number out of range names no title: the not-found page.
+        const auto id = numberField(queryOf(req), "id", 1, Bounds::maxId);
+        html(res, id ? Pages::title(catalogue, *id) : QByteArray());
     }));
     server.Get("/web/trailer_embed.php", serve([&](const httplib::Request &req, httplib::Response &res) {
         const Fields q = queryOf(req);
@@ -301,7 +311,9 @@ int main(int argc, char **argv)
     }));
     server.Get("/web/embed.php", serve([&](const httplib::Request &req, httplib::Response &res) {
         const Fields q = queryOf(req);
-        html(res, Pages::embed(catalogue, q.value("id").toLongLong(), q.value("episode").toLongLong(), mediaDir));
+        const auto id = numberField(q, "id", 1, Bounds::maxId);
+        const auto episode = numberField(q, "episode", 0, Bounds::maxId);
+        html(res, id && episode ? Pages::embed(catalogue, *id, *episode, mediaDir) : QByteArray());
     }));
     // Media files by plain name only (no folders, no "..); the server answers Range requests.
     server.Get("/media/([A-Za-z0-9_][A-Za-z0-9._-]*)", serve([&](const httplib::Request &req, httplib::Response &res) {
@@ -324,10 +336,12 @@ int main(int argc, char **argv)
             return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         };
         server.Post("/__control/script", [&](const httplib::Request &req, httplib::Response &res) {
-            if (control.addScript(jsonBody(req)))
+            const QString refused = control.addScript(jsonBody(req));
+            if (refused.isEmpty())
                 sendJson(res, 200, R"({"ok":true})");
             else
-                sendJson(res, 400, R"({"ok":false,"error":"no action"})");
+                sendJson(res, 400, QJsonDocument(QJsonObject{{"ok", false}, {"error", refused}})
+                                       .toJson(QJsonDocument::Compact));
         });
         server.Post("/__control/reset", [&](const httplib::Request &, httplib::Response &res) {
             control.reset();

@@ -167,7 +167,9 @@ QString Item::progressLabel() const
     }
     if (p >= d - 30)
         return QStringLiteral("Watched");
-    const qint64 left = d - p;
+    // Here d >= 1 and p < d - 30, so d - p lies in (30, 2^64): exact in unsigned 64 bits even
+    // for a nonsense negative position, where the signed difference would overflow.
+    const quint64 left = quint64(d) - quint64(p);
     if (left < 60)
         return QStringLiteral("Almost done");
     if (left < 3600)

@@ -17,15 +17,34 @@ UpdateOffer::UpdateOffer(const J &rel, bool req)
 {
 }
 
+namespace {
+
+// The expression engine refuses text that is not valid UTF-16 (a lone surrogate), and then
+// matches nothing: such code units become U+FFFD first.
+QString validUtf16(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<QString> UpdateOffer::cleanNoteLine(const QString &raw)
 {
-    QString s = TextUtil::trimBlanks(raw);
+    QString s = TextUtil::trimBlanks(validUtf16(raw));
     while (!s.isEmpty() && (s.front() == u'-' || s.front() == u'•' || s.front() == u'*'))
         s.remove(0, 1);
     s = TextUtil::trimBlanks(s);
     static const QRegularExpression label(
         QStringLiteral("^(new|improved|fixed|changed)\\s*[:\\-\u2013]\\s*"),
-        QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const auto m = label.match(s);
     if (m.hasMatch())
         s.remove(0, m.capturedLength());
@@ -39,7 +58,7 @@ QStringList UpdateOffer::noteLines() const
     // Every newline character breaks a line; CR LF counts once (empty pieces are dropped anyway).
     static const QRegularExpression breaks(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
     QStringList out;
-    for (const QString &piece : notes.split(breaks, Qt::SkipEmptyParts))
+    for (const QString &piece : validUtf16(notes).split(breaks, Qt::SkipEmptyParts))
         if (const auto line = cleanNoteLine(piece))
             out.append(*line);
     return out;

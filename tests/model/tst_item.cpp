@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 static Item itemFrom(const QByteArray &json) { return Item::from(*J::parse(json)); }
 
 class TestItem : public QObject
@@ -130,6 +132,17 @@ private slots:
         QTest::newRow("left 3599") << true << qint64(1) << qint64(3600) << QStringLiteral("59m left");
         QTest::newRow("d7200 p0") << true << qint64(0) << qint64(7200) << QStringLiteral("2h 0m left");
         QTest::newRow("d7300 p0") << true << qint64(0) << qint64(7300) << QStringLiteral("2h 1m left");
+        // Nonsense positions and lengths from an answer: whatever they give, no overflow.
+        constexpr qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+        QTest::newRow("negative p") << true << qint64(-1) << qint64(100) << QStringLiteral("1m left");
+        QTest::newRow("min p, max d") << true << lo << hi << QStringLiteral("5124095576030431h 0m left");
+        QTest::newRow("min p, d1") << true << lo << qint64(1) << QStringLiteral("2562047788015215h 30m left");
+        QTest::newRow("near-min p, d3600") << true << lo + 1 << qint64(3600) << QStringLiteral("2562047788015216h 30m left");
+        QTest::newRow("p0, max d") << true << qint64(0) << hi << QStringLiteral("2562047788015215h 30m left");
+        QTest::newRow("max d, 31 left") << true << hi - 31 << hi << QStringLiteral("Almost done");
+        QTest::newRow("max d, at the end") << true << hi << hi << QStringLiteral("Watched");
+        QTest::newRow("min d, min p") << true << lo << lo << QStringLiteral("Started");
+        QTest::newRow("min d, max p") << true << hi << lo << QStringLiteral("153722867280912930 min watched");
     }
     void progressLabel()
     {
