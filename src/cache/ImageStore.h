@@ -27,9 +27,13 @@
 //     ImageStore::shared()->load(url, this, [this](const QImage &img) { ... });
 //
 // What one image may cost (ImageStoreOptions): a download body over 20 MiB is aborted once
-// exceeded (or at once when its Content-Length says so); an image wider or higher than 8192 pixels
-// is refused before its pixels are decoded. Both end in "no image", like any other failure; nothing
-// here reports an error.
+// exceeded (or at once when its Content-Length says so); a download ends after 60 s in all, or
+// after 60 s without bytes; an image wider or higher than 8192 pixels is refused before its
+// pixels are decoded. All end in "no image", like any other failure; nothing here reports an
+// error.
+//
+// Files are written whole or not at all (a temporary file renamed into place), and links under
+// the cache root are never followed: a linked file or folder is not read, written or emptied.
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QFuture>

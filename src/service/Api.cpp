@@ -1,23 +1,16 @@
 #include "Api.h"
 
 #include "BuildConfig.h"
-#include "CachePaths.h"
 #include "CookieStore.h"
 #include "Trust.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJSEngine>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
-#include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 
