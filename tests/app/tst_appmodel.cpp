@@ -1,6 +1,7 @@
 #include "ApiTestSupport.h"
 #include "AppModel.h"
 #include "StandinFixture.h"
+#include "TabListModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -78,6 +79,49 @@ private slots:
             QCOMPARE(TabNS::fromRawValue(TabNS::rawValue(t)), std::optional<Tab>(t));
         QVERIFY(!TabNS::fromRawValue(QStringLiteral("Home")).has_value());
         QCOMPARE(TabNS::title(Tab::Library), QStringLiteral("My List"));
+    }
+
+    // One table gives every section's title, icon and Go menu shortcut, in sidebar order.
+    void tabTable_data()
+    {
+        QTest::addColumn<Tab>("tab");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("home") << Tab::Home << "Home" << "house" << "Ctrl+1";
+        QTest::newRow("spotlight") << Tab::Spotlight << "Spotlight" << "sparkles" << "Ctrl+2";
+        QTest::newRow("movies") << Tab::Movies << "Movies" << "film" << "Ctrl+3";
+        QTest::newRow("series") << Tab::Series << "TV Series" << "tv" << "Ctrl+4";
+        QTest::newRow("search") << Tab::Search << "Search" << "search" << "Ctrl+F";
+        QTest::newRow("library") << Tab::Library << "My List" << "bookmark" << "Ctrl+L";
+        QTest::newRow("account") << Tab::Account << "Account" << "circle-user" << "";
+    }
+
+    void tabTable()
+    {
+        QFETCH(Tab, tab);
+        QFETCH(QString, shortcut);
+        QTEST(TabNS::title(tab), "title");
+        QTEST(TabNS::icon(tab), "icon");
+        QCOMPARE(TabNS::shortcut(tab), shortcut);
+        QCOMPARE(TabNS::rawValue(tab), QString::fromLatin1(QTest::currentDataTag()));
+
+        // The sidebar lists every section at its place; the Go menu those with a shortcut.
+        TabListModel sidebar;
+        const int row = int(tab);
+        QCOMPARE(sidebar.data(sidebar.index(row), TabListModel::TabRole).toInt(), int(tab));
+        QTEST(sidebar.data(sidebar.index(row), TabListModel::TitleRole).toString(), "title");
+        QTEST(sidebar.data(sidebar.index(row), TabListModel::IconRole).toString(), "icon");
+        TabListModel menu;
+        menu.setMenuOnly(true);
+        bool listed = false;
+        for (int r = 0; r < menu.rowCount(); ++r)
+            if (menu.data(menu.index(r), TabListModel::TabRole).toInt() == int(tab)) {
+                listed = true;
+                QCOMPARE(menu.data(menu.index(r), TabListModel::ShortcutRole).toString(), shortcut);
+                QCOMPARE(menu.data(menu.index(r), TabListModel::ShortcutTextRole).toString(), shortcut);
+            }
+        QCOMPARE(listed, !shortcut.isEmpty());
     }
 
     void openTitleStoresPreviewAndGoBackPops()

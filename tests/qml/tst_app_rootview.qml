@@ -52,6 +52,35 @@ Item {
             tryCompare(findChild(root, "updateCard"), "visible", true)
         }
 
+        function test_sidebarLogoSits34PointsDown() {
+            const root = createTemporaryObject(rootComponent, top)
+            const sidebar = findChild(root, "sidebar")
+            const logo = findChild(sidebar, "logo")
+            compare(logo.mapToItem(sidebar, 0, 0).y, 34)
+            compare(logo.height, 40)
+        }
+
+        function test_updateCardSlidesInFromTheTopEdge() {
+            const root = createTemporaryObject(rootComponent, top)
+            const card = findChild(root, "updateCard")
+            fixture.setOffer(false, "4.0", "", "", "")
+            // It starts wholly above the window, transparent, and arrives eased out in 0.25 s.
+            verify(card.item !== null)
+            verify(card.y + card.item.height <= 0, "starts at " + card.y)
+            compare(card.opacity, 0)
+            verify(card.arriving.running)
+            compare(card.arriving.duration, 250)
+            compare(card.arriving.easing.bezierCurve, Ui.easeOut)
+            tryCompare(card, "y", 20)
+            compare(card.opacity, 1)
+            // Later: it leaves the same way, eased in over 0.2 s.
+            mouseClick(findChild(card.item, "cardLater"))
+            verify(card.leaving.running)
+            compare(card.leaving.duration, 200)
+            compare(card.leaving.easing.bezierCurve, Ui.easeIn)
+            tryCompare(card, "active", false)
+        }
+
         function test_tabChangeRebuildsTheScreen() {
             const root = createTemporaryObject(rootComponent, top)
             fixture.app.model.select(Tab.Movies)

@@ -127,6 +127,15 @@ Item {
             checkTextsFit(column, column)
         }
 
+        function test_kickersAreExtraBold() {
+            fixture.setOffer(false, "4.0", "", "", "")
+            const card = createTemporaryObject(cardComponent, top)
+            compare(find(card, "cardKicker").font.weight, Font.ExtraBold)
+            fixture.setOffer(true, "4.0", "", "", "")
+            const gate = createTemporaryObject(gateComponent, top)
+            compare(find(gate, "gateKicker").font.weight, Font.ExtraBold)
+        }
+
         function test_cardUpdateToastsAndDismisses() {
             fixture.setOffer(false, "4.0", "", "", "https://example.test/page")
             const card = createTemporaryObject(cardComponent, top)

@@ -53,6 +53,55 @@ Item {
             return { root: root, page: page }
         }
 
+        function test_keyboardReachesSidebarRowsCardsAndChevrons() {
+            const root = createTemporaryObject(rootComponent, top)
+            const page = createTemporaryObject(pageComponent, findChild(root, "detail"))
+            fixture.fillItems(page.items, 12, 1)
+            waitForRendering(page)
+            const sidebar = findChild(root, "sidebar")
+
+            // Sidebar rows: named, reached with Tab, chosen with Space or Return.
+            const home = findChild(sidebar, "row" + Tab.Home)
+            const series = findChild(sidebar, "row" + Tab.Series)
+            compare(series.Accessible.name, "TV Series")
+            home.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            verify(series.activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(fixture.app.model.tab, Tab.Series)
+            keyClick(Qt.Key_Backtab)
+            keyClick(Qt.Key_Return)
+            compare(fixture.app.model.tab, Tab.Movies)
+
+            // Cards: named after their title, opened with Return, ringed while focused.
+            const card = findChild(page.row, "card0")
+            compare(card.Accessible.name, "Title 1")
+            card.forceActiveFocus()
+            verify(findChild(card, "focusRing").visible)
+            keyClick(Qt.Key_Tab)
+            const next = findChild(page.row, "card1")
+            verify(next.activeFocus)
+            verify(!findChild(card, "focusRing").visible)
+            keyClick(Qt.Key_Return)
+            compare(fixture.app.model.path.count, 1)
+            compare(fixture.app.model.preview(2).name, "Title 2")
+            fixture.app.model.goBack()
+
+            // Chevrons: named, pressed with Return or Space.
+            const forward = findChild(page.row, "forwardButton")
+            const back = findChild(page.row, "backButton")
+            compare(forward.Accessible.name, "Next titles")
+            compare(back.Accessible.name, "Previous titles")
+            forward.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(page.row.pager.first, 4)
+            back.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            compare(page.row.pager.first, 0)
+        }
+
         function test_sidebarClickAfterPagingSelectsTheSection() {
             const v = pagedRow()
             const movies = findChild(findChild(v.root, "sidebar"), "row" + Tab.Movies)

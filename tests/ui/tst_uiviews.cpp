@@ -161,8 +161,11 @@ void TestUiViews::posterBadges()
         const QPointF chipRight = chip->mapToItem(find(card, "artBox"), QPointF(chip->width(), 0));
         QCOMPARE(chipRight, QPointF(176, 10));
     }
-    if (isNew)
+    if (isNew) {
         QCOMPARE(badge->mapToItem(find(card, "artBox"), QPointF(0, 0)), QPointF(10, 10));
+        // "Heavy": ExtraBold, not Black.
+        QCOMPARE(find(card, "newText")->property("font").value<QFont>().weight(), QFont::ExtraBold);
+    }
     QVERIFY(!find(card, "wideOverlay")->isVisible());
 }
 
