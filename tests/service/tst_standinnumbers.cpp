@@ -128,8 +128,8 @@ private slots:
         QTest::addColumn<QString>("range");  // "lo hi"
 
         // Ids are filled in at run time: "@movie", "@series", "@episode".
-        struct Spec { const char *action; bool post; const char *field; qint64 lo, hi; const char *id; };
-        const Spec specs[] = {
+        struct Field { const char *action; bool post; const char *field; qint64 lo, hi; const char *id; };
+        const Field fields[] = {
             {"catalog", false, "page", 1, maxPage, nullptr},
             {"spotlight", false, "page", 1, maxPage, nullptr},
             {"title", false, "id", 1, maxId, nullptr},
@@ -149,7 +149,7 @@ private slots:
             {"mark_watched", true, "id", 1, maxId, nullptr},
             {"mark_watched", true, "episode", 0, maxId, "@series"},
         };
-        for (const Spec &s : specs)
+        for (const Field &s : fields)
             for (const QString &v : outOfRange(s.lo, s.hi))
                 QTest::addRow("%s %s=%s", s.action, s.field, qPrintable(v))
                     << QString::fromLatin1(s.action) << s.post << QString::fromLatin1(s.field) << v
