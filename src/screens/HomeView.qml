@@ -273,14 +273,97 @@ Rectangle {
             width: scroller.width - 88
             spacing: 0
 
-            Loader {
-                id: fotdLoader
-                objectName: "fotdLoader"
-                active: homeModel.hasFotd
-                visible: active
+            Item {
+                id: card
+                objectName: "fotdCard"
+                readonly property catalogItem item: homeModel.fotd
+                visible: homeModel.hasFotd
                 width: rowsBlock.width
-                height: active ? 300 + 40 : 0
-                sourceComponent: fotdCard
+                // 40 points below the card.
+                height: visible ? 300 + 40 : 0
+
+                ArtView {
+                    width: parent.width; height: 300
+                    radius: 20
+                    alignment: Qt.AlignTop | Qt.AlignHCenter
+                    title: card.item.name
+                    url: card.item.backdrop !== "" ? card.item.backdrop : card.item.poster
+                    fallback: card.item.poster !== "" ? card.item.poster : card.item.backdrop
+                }
+                Rectangle {
+                    width: parent.width; height: 300
+                    radius: 20
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.96) }
+                        GradientStop { position: 0.45; color: Theme.alpha(Theme.background, 0.7) }
+                        GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
+                    }
+                }
+                Rectangle {
+                    width: parent.width; height: 300
+                    radius: 20
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.border
+                }
+                Column {
+                    x: 40; width: parent.width - 80; y: (300 - height) / 2
+                    spacing: 8
+                    Text {
+                        objectName: "fotdKicker"
+                        // Taken each time the card is built (every read builds it anew).
+                        text: homeModel.hasFotd ? homeModel.fotdKicker() : ""
+                        color: Theme.accent
+                        font.pixelSize: 12
+                        font.bold: true
+                        font.letterSpacing: 1.6
+                    }
+                    Text {
+                        objectName: "fotdTitle"
+                        width: parent.width
+                        text: card.item.name.toUpperCase()
+                        color: Theme.text
+                        font: Fonts.displayFont(46)
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        lineHeight: 0.9
+                    }
+                    Text {
+                        text: card.item.metaLine
+                        color: Theme.textSecondary
+                        font: Fonts.system(14)
+                    }
+                    Text {
+                        width: Math.min(540, parent.width)
+                        text: card.item.description
+                        color: Theme.textSecondary
+                        font: Fonts.system(15)
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Item { width: 1; height: 10 - 8 }
+                    Row {
+                        spacing: 10
+                        PrimaryButton {
+                            objectName: "fotdPlay"
+                            text: "Play"
+                            iconName: "play"
+                            Accessible.name: "Play " + card.item.name
+                            onClicked: homeModel.playItem(card.item)
+                        }
+                        GhostButton {
+                            objectName: "fotdInfo"
+                            text: "More info"
+                            iconName: "info"
+                            active: false
+                            Accessible.name: "More info about " + card.item.name
+                            onClicked: homeModel.openItem(card.item)
+                        }
+                    }
+                }
             }
 
             Repeater {
@@ -322,100 +405,6 @@ Rectangle {
                                 delegate: SkeletonCard { width: 186; artHeight: 279 }
                             }
                         }
-                    }
-                }
-            }
-        }
-    }
-
-    Component {
-        id: fotdCard
-        Item {
-            id: card
-            objectName: "fotdCard"
-            readonly property catalogItem item: homeModel.fotd
-            width: rowsBlock.width
-            height: 300
-
-            ArtView {
-                anchors.fill: parent
-                radius: 20
-                alignment: Qt.AlignTop | Qt.AlignHCenter
-                title: card.item.name
-                url: card.item.backdrop !== "" ? card.item.backdrop : card.item.poster
-                fallback: card.item.poster !== "" ? card.item.poster : card.item.backdrop
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 20
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.96) }
-                    GradientStop { position: 0.45; color: Theme.alpha(Theme.background, 0.7) }
-                    GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
-                }
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 20
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.border
-            }
-            Column {
-                anchors { left: parent.left; right: parent.right; leftMargin: 40; rightMargin: 40; verticalCenter: parent.verticalCenter }
-                spacing: 8
-                Text {
-                    objectName: "fotdKicker"
-                    // Taken each time the card is built (every read builds it anew).
-                    text: homeModel.hasFotd ? homeModel.fotdKicker() : ""
-                    color: Theme.accent
-                    font.pixelSize: 12
-                    font.bold: true
-                    font.letterSpacing: 1.6
-                }
-                Text {
-                    objectName: "fotdTitle"
-                    width: parent.width
-                    text: card.item.name.toUpperCase()
-                    color: Theme.text
-                    font: Fonts.displayFont(46)
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    lineHeight: 0.9
-                }
-                Text {
-                    text: card.item.metaLine
-                    color: Theme.textSecondary
-                    font: Fonts.system(14)
-                }
-                Text {
-                    width: Math.min(540, parent.width)
-                    text: card.item.description
-                    color: Theme.textSecondary
-                    font: Fonts.system(15)
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-                Item { width: 1; height: 10 - 8 }
-                Row {
-                    spacing: 10
-                    PrimaryButton {
-                        objectName: "fotdPlay"
-                        text: "Play"
-                        iconName: "play"
-                        Accessible.name: "Play " + card.item.name
-                        onClicked: homeModel.playItem(card.item)
-                    }
-                    GhostButton {
-                        objectName: "fotdInfo"
-                        text: "More info"
-                        iconName: "info"
-                        active: false
-                        Accessible.name: "More info about " + card.item.name
-                        onClicked: homeModel.openItem(card.item)
                     }
                 }
             }

@@ -94,7 +94,9 @@ Item {
             tryCompare(findChild(page, "dot1"), "width", 26)
             // "See all" of the first row selects its tab.
             const row = findChild(page, "row0")
-            mouseClick(findChild(row, "seeAll"))
+            const seeAll = findChild(row, "seeAll")
+            verify(seeAll.visible)
+            seeAll.clicked()
             compare(fixture.live.model.tab, Tab.Spotlight)
         }
 
