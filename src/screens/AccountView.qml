@@ -203,6 +203,9 @@ Rectangle {
                     id: submitButton
                     objectName: "submitButton"
                     width: column.width
+                    // The label stays centred in the stretched button.
+                    leftPadding: Math.max(22, (width - contentItem.implicitWidth) / 2)
+                    rightPadding: leftPadding
                     text: accountModel.submitLabel
                     enabled: !accountModel.busy
                     opacity: enabled ? 1 : 0.6

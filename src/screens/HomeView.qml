@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
 import QtQuick.Controls as C
+import Qt5Compat.GraphicalEffects as GE
 
 // The Home page: hero carousel, film of the day and the rows. HomeModel holds every rule;
 // this file lays out, binds and animates.
@@ -282,22 +283,33 @@ Rectangle {
                 // 40 points below the card.
                 height: visible ? 300 + 40 : 0
 
-                ArtView {
-                    width: parent.width; height: 300
-                    radius: 20
-                    alignment: Qt.AlignTop | Qt.AlignHCenter
-                    title: card.item.name
-                    url: card.item.backdrop !== "" ? card.item.backdrop : card.item.poster
-                    fallback: card.item.poster !== "" ? card.item.poster : card.item.backdrop
-                }
-                Rectangle {
-                    width: parent.width; height: 300
-                    radius: 20
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.96) }
-                        GradientStop { position: 0.45; color: Theme.alpha(Theme.background, 0.7) }
-                        GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
+                // Artwork and shade, cut to the card's rounded shape.
+                Item {
+                    id: fotdFace
+                    width: parent.width
+                    height: 300
+                    layer.enabled: card.visible
+                    layer.effect: GE.OpacityMask {
+                        maskSource: Rectangle { width: fotdFace.width; height: fotdFace.height; radius: 20 }
+                    }
+
+                    ArtView {
+                        width: parent.width; height: 300
+                        radius: 20
+                        alignment: Qt.AlignTop | Qt.AlignHCenter
+                        title: card.item.name
+                        url: card.item.backdrop !== "" ? card.item.backdrop : card.item.poster
+                        fallback: card.item.poster !== "" ? card.item.poster : card.item.backdrop
+                    }
+                    Rectangle {
+                        width: parent.width; height: 300
+                        radius: 20
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.96) }
+                            GradientStop { position: 0.45; color: Theme.alpha(Theme.background, 0.7) }
+                            GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
+                        }
                     }
                 }
                 Rectangle {

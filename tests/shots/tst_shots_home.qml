@@ -57,6 +57,9 @@ Item {
             fixture.signInDemo()
             tryVerify(() => screenOf(root).home.rows.count === 10, 10000)
             shoot(root, "home-signed-in")
+            // The rows under the hero.
+            screenOf(root).scroller.contentY = screenOf(root).home.heroHeight - 200
+            shoot(root, "home-signed-in-rows")
         }
 
         function test_myList() {
