@@ -1,5 +1,5 @@
-pragma ComponentBehavior: Bound
 import Brinvale
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls as C
 import Qt5Compat.GraphicalEffects as GE
@@ -14,7 +14,10 @@ Rectangle {
     property bool ready: false
 
     color: Theme.background
-    Component.onCompleted: ready = true
+    Component.onCompleted: {
+        homeModel.measureHeight(height)
+        ready = true
+    }
 
     HomeModel {
         id: homeModel
@@ -30,9 +33,6 @@ Rectangle {
     // Keeps the hero's height in step with the page's.
     onHeightChanged: homeModel.measureHeight(height)
     Component.onDestruction: homeModel.shown = false
-    Item {
-        Component.onCompleted: homeModel.measureHeight(page.height)
-    }
 
     Flickable {
         id: scroller

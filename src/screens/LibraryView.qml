@@ -1,5 +1,5 @@
-pragma ComponentBehavior: Bound
 import Brinvale
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls as C
 
