@@ -86,6 +86,13 @@ void Service::reset()
     std::lock_guard lock(m_mutex);
     m_accounts.reset(m_cat.seedUsers());
     m_registration = m_cat.registration();
+    m_top10Source.clear();
+}
+
+void Service::setTop10Source(const QString &source)
+{
+    std::lock_guard lock(m_mutex);
+    m_top10Source = source;
 }
 
 void Service::setRegistration(bool open)
@@ -431,8 +438,9 @@ Reply Service::home(Ctx &c)
     d.insert("featured", entries(ids("featured"), c.user));
     if (const TitleInfo *f = m_cat.title(h.value("fotd").toInteger()))
         d.insert("fotd", entry(*f, c.user));
-    for (const char *key : {"picks", "trending", "latest_movies", "recommended_movies",
-                            "recommended_shows", "series"})
+    for (const char *key : {"picks", ServiceKeys::trendingKey, ServiceKeys::latestMoviesKey,
+                            ServiceKeys::recommendedMoviesKey, ServiceKeys::recommendedShowsKey,
+                            "series"})
         d.insert(QLatin1String(key), entries(ids(key), c.user));
 
     QList<const TitleInfo *> all;
@@ -446,7 +454,9 @@ Reply Service::home(Ctx &c)
         return ra != rb ? ra > rb : a->ratingCount != b->ratingCount ? a->ratingCount > b->ratingCount
                                                                     : a->id < b->id;
     };
-    const QString source = h.value("top10_source").toString(QStringLiteral("activity"));
+    const QString source = !m_top10Source.isEmpty()
+                               ? m_top10Source
+                               : h.value("top10_source").toString(QStringLiteral("activity"));
     d.insert("top10_source", source);
     std::sort(all.begin(), all.end(), source == QLatin1String("activity") ? byPopularity : byRating);
     QJsonArray top10;
@@ -473,7 +483,8 @@ Reply Service::home(Ctx &c)
         if (!c.user->history.isEmpty())
             if (const TitleInfo *seed = m_cat.title(c.user->history.first().titleId))
                 d.insert("because", QJsonObject{{"seed_title", seed->name},
-                                                {"items", entries(seed->similar, c.user)}});
+                                                {QLatin1String(ServiceKeys::becauseItemsKey),
+                                                 entries(seed->similar, c.user)}});
     }
     d.insert("continue", cont);
     return okReply(d);

@@ -47,6 +47,8 @@ public:
     // Back to the data file's users and registration flag; forgets every session.
     void reset();
     void setRegistration(bool open);
+    // What "home" says its Top 10 is based on; empty: the data file's choice.
+    void setTop10Source(const QString &source);
 
     // One request to /api/mobile.php. sessionId is the value of the session cookie, if any.
     Reply handle(const QString &action, bool post, const Fields &query, const Fields &form,
@@ -112,6 +114,7 @@ private:
     std::mutex m_mutex;
     Accounts m_accounts;
     bool m_registration = true;
+    QString m_top10Source;
 };
 
 Reply okReply(const QJsonObject &data, int status = 200);

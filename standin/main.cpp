@@ -355,6 +355,8 @@ int main(int argc, char **argv)
             const QJsonObject o = jsonBody(req);
             if (o.contains("registration"))
                 service.setRegistration(o.value("registration").toBool());
+            if (o.contains("top10_source"))
+                service.setTop10Source(o.value("top10_source").toString());
             sendJson(res, 200, R"({"ok":true})");
         });
     }

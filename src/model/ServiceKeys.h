@@ -10,4 +10,15 @@ inline constexpr const char watchlistKey[] = "in_list";
 // The "type" value that marks a TV series (any other type is a movie).
 inline constexpr const char seriesType[] = "series";
 inline constexpr const char movieType[] = "movie";
+
+// Home answer: the lists whose keys the client and the service agree on here, and the titles
+// of the rows they fill.
+inline constexpr const char trendingKey[] = "trending";
+inline constexpr const char latestMoviesKey[] = "latest_movies";
+inline constexpr const char recommendedMoviesKey[] = "recommended_movies";
+inline constexpr const char recommendedShowsKey[] = "recommended_shows";
+// The list inside "because".
+inline constexpr const char becauseItemsKey[] = "items";
+inline constexpr const char trendingTitle[] = "Trending now";
+inline constexpr const char seriesRowTitle[] = "Popular series";
 }

@@ -206,6 +206,19 @@ users = [{
          "duration_seconds": movies[7]["duration_seconds"]},
         {"id": movies[9]["id"], "episode_id": 0, "position_seconds": 300,
          "duration_seconds": movies[9]["duration_seconds"], "hidden": True},
+        # Entries at both sides of the 30 s end margin, a later episode of a series already
+        # listed (in progress and finished), one without a duration and a hidden finished one.
+        {"id": movies[11]["id"], "episode_id": 0, "position_seconds": movies[11]["duration_seconds"] - 30,
+         "duration_seconds": movies[11]["duration_seconds"]},
+        {"id": movies[12]["id"], "episode_id": 0, "position_seconds": movies[12]["duration_seconds"] - 31,
+         "duration_seconds": movies[12]["duration_seconds"]},
+        {"id": first_series["id"], "episode_id": ep[2]["id"], "position_seconds": 120,
+         "duration_seconds": ep[2]["duration_seconds"]},
+        {"id": first_series["id"], "episode_id": ep[3]["id"], "position_seconds": ep[3]["duration_seconds"],
+         "duration_seconds": ep[3]["duration_seconds"]},
+        {"id": movies[13]["id"], "episode_id": 0, "position_seconds": 500, "duration_seconds": 0},
+        {"id": movies[14]["id"], "episode_id": 0, "position_seconds": movies[14]["duration_seconds"] - 10,
+         "duration_seconds": movies[14]["duration_seconds"], "hidden": True},
     ],
 }]
 

@@ -1,4 +1,5 @@
 #include "Api.h"
+#include "CachePaths.h"
 #include "ItemListModel.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
@@ -75,6 +76,32 @@ public:
         live();
         return m_live->standin.reset();
     }
+    Q_INVOKABLE bool config(const QJsonObject &settings)
+    {
+        live();
+        return m_live->standin.config(settings);
+    }
+    // Signs the live application in as the demo account, or out; watch api.signedIn.
+    Q_INVOKABLE void signInDemo()
+    {
+        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
+                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
+        [](QPointer<Api> api, Fields f) -> QCoro::Task<void> {
+            try {
+                co_await api->post(QStringLiteral("login"), f);
+            } catch (...) {
+            }
+        }(live()->api(), f);
+    }
+    Q_INVOKABLE void signOut()
+    {
+        [](QPointer<Api> api) -> QCoro::Task<void> {
+            if (api)
+                co_await api->logout();
+        }(live()->api());
+    }
+    // Forgets every stored answer, so the next cacheable read goes to the service.
+    Q_INVOKABLE void clearAnswerCache() { QDir(CachePaths::apiDirectory()).removeRecursively(); }
     Q_INVOKABLE int requests(const QString &actionOrPath)
     {
         live();

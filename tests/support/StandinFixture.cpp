@@ -96,6 +96,12 @@ bool StandinFixture::script(const QString &action, const QJsonObject &answer)
                 QJsonDocument(o).toJson(QJsonDocument::Compact)).status == 200;
 }
 
+bool StandinFixture::config(const QJsonObject &settings)
+{
+    return call("POST", QStringLiteral("/__control/config"),
+                QJsonDocument(settings).toJson(QJsonDocument::Compact)).status == 200;
+}
+
 bool StandinFixture::reset()
 {
     return call("POST", QStringLiteral("/__control/reset"), "{}").status == 200;

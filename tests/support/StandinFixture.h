@@ -30,7 +30,9 @@ public:
     // (one byte of the body per that many ms), "delay_ms", "drop" (close without
     // answering), "times" (how many answers; default 1).
     bool script(const QString &action, const QJsonObject &answer);
-    // Forgets scripts, users, sessions and the request log.
+    // Service settings: "registration" (bool), "top10_source" (text; empty: the data file's).
+    bool config(const QJsonObject &settings);
+    // Forgets scripts, users, sessions and the request log (and the settings above).
     bool reset();
     // Every request received since the last reset, oldest first.
     QJsonArray log();

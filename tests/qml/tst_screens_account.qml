@@ -1,0 +1,106 @@
+import Brinvale
+import QtQuick
+import QtTest
+
+// The Account page against the stand-in: the form's keyboard use, its messages, signing in
+// and out.
+Item {
+    id: top
+    width: 1300
+    height: 900
+
+    Component {
+        id: accountComponent
+        AccountView { anchors.fill: parent; app: fixture.live }
+    }
+
+    TestCase {
+        name: "AccountView"
+        when: windowShown
+
+        function init() {
+            fixture.resetService()
+            if (fixture.live.api.signedIn) {
+                fixture.signOut()
+                tryVerify(() => !fixture.live.api.signedIn, 5000)
+            }
+            fixture.live.model.select(Tab.Account)
+        }
+
+        function type(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        function test_tabOrderReturnAndSignIn() {
+            const page = createTemporaryObject(accountComponent, top)
+            const email = findChild(page, "emailField").input
+            const password = findChild(page, "passwordField").input
+            compare(password.echoMode, TextInput.Password)
+            email.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(password.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(findChild(page, "submitButton").activeFocus)
+
+            // Return in the password field submits; a validation stop sends nothing.
+            password.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(findChild(page, "message").text, "Enter a valid email address.")
+            verify(findChild(page, "message").visible)
+
+            email.forceActiveFocus()
+            type("demo@brinvale.test")
+            password.forceActiveFocus()
+            type("brinvale-demo")
+            compare(page.account.password, "brinvale-demo")
+            keyClick(Qt.Key_Return)
+            // The field forgets the password as soon as the request holds it.
+            compare(password.text, "")
+            tryVerify(() => findChild(page, "header").visible, 10000)
+            verify(!findChild(page, "form").visible)
+            compare(findChild(page, "userName").text, "DEMO VIEWER")
+            compare(findChild(page, "userEmail").text, "demo@brinvale.test")
+            compare(fixture.live.model.toast, "Signed in")
+
+            mouseClick(findChild(page, "signOutButton"))
+            tryVerify(() => findChild(page, "form").visible, 10000)
+            compare(fixture.live.model.toast, "Signed out")
+        }
+
+        function test_createAccountMessages() {
+            const page = createTemporaryObject(accountComponent, top)
+            mouseClick(findChild(page, "modeLink"))
+            compare(findChild(page, "formTitle").text, "CREATE ACCOUNT")
+            verify(findChild(page, "nameField").visible)
+            mouseClick(findChild(page, "submitButton"))
+            compare(findChild(page, "message").text, "Enter your name.")
+            mouseClick(findChild(page, "modeLink"))
+            compare(findChild(page, "message").text, "")
+            verify(!findChild(page, "message").visible)
+        }
+
+        function test_registrationClosedHidesTheLink() {
+            fixture.config({ registration: false })
+            const page = createTemporaryObject(accountComponent, top)
+            // A page bootstraps only without a token; a failed write brings the flag too.
+            page.account.email = "a@b"
+            page.account.password = "x"
+            page.account.requestSubmit()
+            tryVerify(() => !fixture.live.api.registrationOpen, 10000)
+            verify(!findChild(page, "modeLink").visible)
+            fixture.config({ registration: true })
+        }
+
+        function test_cacheButtonAndVersion() {
+            const page = createTemporaryObject(accountComponent, top)
+            const button = findChild(page, "cacheButton")
+            verify(button.text.startsWith("Clear saved images & data ("))
+            verify(button.text.endsWith(" MB)"))
+            verify(/^Version \d+\.\d+/.test(findChild(page, "versionLine").text))
+            mouseClick(button)
+            compare(button.text, "Clear saved images & data (0 MB)")
+            compare(fixture.live.model.toast, "Cache cleared — everything will load fresh")
+        }
+    }
+}

@@ -1,0 +1,133 @@
+import Brinvale
+import QtQuick
+import QtTest
+
+// The Home page's states against the stand-in: skeletons during the first read, the error
+// panel and its retry, an empty answer, and the page inside the root view.
+Item {
+    id: top
+    width: 1300
+    height: 900
+
+    Component {
+        id: homeComponent
+        HomeView { anchors.fill: parent; app: fixture.live }
+    }
+    Component {
+        id: rootComponent
+        RootView { anchors.fill: parent; app: fixture.live }
+    }
+
+    SignalSpy { id: loadedSpy; signalName: "loaded" }
+
+    TestCase {
+        name: "HomeView"
+        when: windowShown
+
+        function init() {
+            fixture.resetService()
+            fixture.clearAnswerCache()
+            if (fixture.live.api.signedIn) {
+                fixture.signOut()
+                tryVerify(() => !fixture.live.api.signedIn, 5000)
+            }
+            fixture.live.model.select(Tab.Home)
+        }
+
+        function test_skeletonsWhileTheFirstReadRuns() {
+            fixture.script("home", { delay_ms: 800 })
+            const page = createTemporaryObject(homeComponent, top)
+            verify(page.home.loading)
+            verify(findChild(page, "heroSkeleton").visible)
+            verify(findChild(page, "rowSkeletons").visible)
+            verify(!findChild(page, "heroSlot").visible)
+            tryVerify(() => !page.home.loading, 10000)
+            verify(!findChild(page, "heroSkeleton").visible)
+            verify(!findChild(page, "rowSkeletons").visible)
+            verify(findChild(page, "heroSlot").visible)
+            compare(findChild(page, "heroKicker").text, "FEATURED TONIGHT")
+            verify(page.home.rows.count > 0)
+            verify(findChild(page, "fotdCard") !== null)
+            verify(findChild(page, "fotdKicker").text.startsWith("FILM OF THE DAY · "))
+            // The rows block overlaps the hero's bottom by 60 points.
+            compare(findChild(page, "rowsBlock").y, page.home.heroHeight - 60)
+        }
+
+        function test_errorPanelThenRetryWithoutSkeletons() {
+            fixture.script("home", { status: 500, body: { ok: false, error: "Down for maintenance." } })
+            const page = createTemporaryObject(homeComponent, top)
+            const panel = findChild(page, "errorPanel")
+            tryVerify(() => panel.visible, 10000)
+            compare(findChild(panel, "message").text, "Down for maintenance.")
+            verify(!findChild(page, "heroSkeleton").visible)
+            verify(!findChild(page, "rowSkeletons").visible)
+
+            fixture.script("home", { delay_ms: 600 })
+            mouseClick(findChild(panel, "retryButton"))
+            verify(!panel.visible)
+            verify(!findChild(page, "heroSkeleton").visible)
+            verify(!findChild(page, "rowSkeletons").visible)
+            tryVerify(() => page.home.rows.count > 0, 10000)
+            verify(!panel.visible)
+        }
+
+        function test_emptyAnswerGivesAnEmptyPage() {
+            fixture.script("home", { body: { ok: true, data: {} } })
+            const page = createTemporaryObject(homeComponent, top)
+            tryVerify(() => !page.home.loading, 10000)
+            verify(!findChild(page, "heroSlot").visible)
+            verify(!findChild(page, "heroSkeleton").visible)
+            verify(!findChild(page, "errorPanel").visible)
+            compare(page.home.rows.count, 0)
+            // Without heroes the block starts 14 points below the top.
+            compare(findChild(page, "rowsBlock").y, 14)
+        }
+
+        function test_dotsAndSeeAll() {
+            const page = createTemporaryObject(homeComponent, top)
+            tryVerify(() => page.home.heroes.count >= 2, 10000)
+            const dots = findChild(page, "dots")
+            compare(dots.opacity, 1)
+            mouseClick(findChild(page, "dot1"))
+            compare(page.home.index, 1)
+            compare(findChild(page, "heroKicker").text, "ALSO ON BRINVALE")
+            tryCompare(findChild(page, "dot1"), "width", 26)
+            // "See all" of the first row selects its tab.
+            const row = findChild(page, "row0")
+            const seeAll = findChild(row, "seeAll")
+            verify(seeAll.visible)
+            seeAll.clicked()
+            compare(fixture.live.model.tab, Tab.Spotlight)
+        }
+
+        // Inside the root view: a popped title page makes Home read again.
+        function test_readsAgainWhenItComesBack() {
+            const root = createTemporaryObject(rootComponent, top)
+            const screen = findChild(root, "screen")
+            tryVerify(() => screen.item && screen.item.home && !screen.item.home.loading, 10000)
+            const page = screen.item
+            loadedSpy.target = page.home
+            loadedSpy.clear()
+            page.home.selectDot(1)
+            page.home.openItem(page.home.hero)
+            tryVerify(() => !screen.visible)
+            verify(!page.home.shown)
+            fixture.live.model.goBack()
+            tryVerify(() => screen.visible)
+            loadedSpy.wait(5000)
+            compare(loadedSpy.count, 1)
+            compare(page.home.index, 0)
+        }
+
+        // Signing in while Home is shown reads it again with the user's rows.
+        function test_signInReloads() {
+            const page = createTemporaryObject(homeComponent, top)
+            tryVerify(() => !page.home.loading, 10000)
+            const rows = page.home.rows.count
+            fixture.signInDemo()
+            tryVerify(() => page.home.rows.count === rows + 2, 10000)
+            fixture.signOut()
+            tryVerify(() => page.home.rows.count === rows, 10000)
+        }
+    }
+}

@@ -1,0 +1,474 @@
+#include "ApiTestSupport.h"
+#include "AppModel.h"
+#include "HomeModel.h"
+#include "ServiceKeys.h"
+#include "StandinFixture.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+// A carousel clock that ticks only when told, and remembers whether it runs.
+class ManualTicker : public Ticker
+{
+public:
+    ManualTicker() : Ticker(HomeModel::carouselIntervalMs) {}
+    void start() override { m_active = true; ++starts; }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    void fire() { emit tick(); }
+    int starts = 0;
+
+private:
+    bool m_active = false;
+};
+
+namespace {
+J json(const QByteArray &text) { return J(QJsonDocument::fromJson(text).object()); }
+
+QString entries(std::initializer_list<int> ids)
+{
+    QStringList out;
+    for (int id : ids)
+        out.append(QStringLiteral("{\"id\":%1,\"title\":\"T%1\"}").arg(id));
+    return QLatin1Char('[') + out.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// "title|kind|seeAll|count" of each row.
+QStringList describe(const QList<HomeRow> &rows)
+{
+    QStringList out;
+    for (const HomeRow &r : rows)
+        out.append(QStringLiteral("%1|%2|%3|%4")
+                       .arg(r.title)
+                       .arg(int(r.kind))
+                       .arg(r.seeAll ? TabNS::rawValue(*r.seeAll) : QStringLiteral("-"))
+                       .arg(r.items.size()));
+    return out;
+}
+
+Item hero(qint64 id)
+{
+    Item i;
+    i.id = id;
+    i.name = QStringLiteral("Hero %1").arg(id);
+    return i;
+}
+}
+
+class TestHomeModel : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    StandinFixture m_standin;
+    std::unique_ptr<Api> m_api;
+    std::unique_ptr<AppModel> m_app;
+
+    bool signIn()
+    {
+        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
+                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
+        return finish(m_api->post(QStringLiteral("login"), f)).ok() && m_api->signedIn();
+    }
+
+    // A model on the live stand-in with a hand-fired clock, shown and loaded once.
+    std::unique_ptr<HomeModel> shownModel(ManualTicker **ticker = nullptr)
+    {
+        auto m = std::make_unique<HomeModel>();
+        auto *t = new ManualTicker;
+        m->setTicker(t);
+        m->setApi(m_api.get());
+        m->setAppModel(m_app.get());
+        QSignalSpy loaded(m.get(), &HomeModel::loaded);
+        m->setShown(true);
+        if (!loaded.wait(10000))
+            return nullptr;
+        if (ticker)
+            *ticker = t;
+        return m;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
+
+    void init()
+    {
+        QVERIFY(m_standin.reset());
+        QDir(m_home.path() + QStringLiteral("/cache")).removeRecursively();
+        m_api = std::make_unique<Api>(m_standin.host());
+        m_app = std::make_unique<AppModel>(m_api.get());
+        m_app->setToastDuration(50);
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_api.reset();
+    }
+
+    void composeRows_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("rows");
+        const QString trending = QString::fromLatin1(ServiceKeys::trendingKey);
+        const QString latest = QString::fromLatin1(ServiceKeys::latestMoviesKey);
+        const QString recMovies = QString::fromLatin1(ServiceKeys::recommendedMoviesKey);
+        const QString recShows = QString::fromLatin1(ServiceKeys::recommendedShowsKey);
+        const QString because = QString::fromLatin1(ServiceKeys::becauseItemsKey);
+        const QString trendingTitle = QString::fromUtf8(ServiceKeys::trendingTitle);
+        const QString seriesTitle = QString::fromUtf8(ServiceKeys::seriesRowTitle);
+
+        QTest::newRow("only featured: no rows")
+            << QStringLiteral("{\"featured\":%1}").arg(entries({1, 2, 3})) << QStringList{};
+        QTest::newRow("all ten rows in their fixed order, whatever the key order")
+            << QStringLiteral("{\"top\":%1,\"series\":%1,\"because\":{\"seed_title\":\"Dune\",\"%2\":%1},"
+                              "\"top10\":%1,\"top10_source\":\"activity\",\"continue\":%1,\"%3\":%1,"
+                              "\"%4\":%1,\"%5\":%1,\"%6\":%1,\"picks\":%1}")
+                   .arg(entries({1, 2}), because, recShows, recMovies, latest, trending)
+            << QStringList{QString::fromUtf8("Today’s pick|0|spotlight|2"),
+                           trendingTitle + QStringLiteral("|1|movies|2"),
+                           QStringLiteral("Latest movies|0|movies|2"),
+                           QStringLiteral("Recommended movies|0|movies|2"),
+                           QStringLiteral("Recommended shows|0|series|2"),
+                           QStringLiteral("Continue watching|1|library|2"),
+                           QStringLiteral("Top 10 this week|2|-|2"),
+                           QStringLiteral("Because you watched Dune|1|-|2"),
+                           seriesTitle + QStringLiteral("|0|series|2"),
+                           QStringLiteral("Top rated|0|-|2")};
+        QTest::newRow("series listed before picks: picks still first")
+            << QStringLiteral("{\"series\":%1,\"picks\":%2}").arg(entries({5}), entries({6, 7}))
+            << QStringList{QString::fromUtf8("Today’s pick|0|spotlight|2"), seriesTitle + QStringLiteral("|0|series|1")};
+        QTest::newRow("no top10 source: one Top rated row with rank cards, top unread")
+            << QStringLiteral("{\"top10\":%1,\"top\":%2}").arg(entries({1, 2, 3}), entries({4}))
+            << QStringList{QStringLiteral("Top rated|2|-|3")};
+        QTest::newRow("another source: the same")
+            << QStringLiteral("{\"top10_source\":\"rating\",\"top10\":%1,\"top\":%2}").arg(entries({1}), entries({4}))
+            << QStringList{QStringLiteral("Top rated|2|-|1")};
+        QTest::newRow("source differing in case only is not activity")
+            << QStringLiteral("{\"top10_source\":\"Activity\",\"top10\":%1,\"top\":%2}").arg(entries({1}), entries({4}))
+            << QStringList{QStringLiteral("Top rated|2|-|1")};
+        QTest::newRow("activity with an empty top10: only the top row")
+            << QStringLiteral("{\"top10_source\":\"activity\",\"top\":%1}").arg(entries({4}))
+            << QStringList{QStringLiteral("Top rated|0|-|1")};
+        QTest::newRow("because as an array: no row")
+            << QStringLiteral("{\"because\":%1}").arg(entries({1, 2})) << QStringList{};
+        QTest::newRow("because without seed title keeps the trailing blank")
+            << QStringLiteral("{\"because\":{\"%1\":%2}}").arg(because, entries({1}))
+            << QStringList{QStringLiteral("Because you watched |1|-|1")};
+        QTest::newRow("because with an empty list: no row")
+            << QStringLiteral("{\"because\":{\"seed_title\":\"X\",\"%1\":[]}}").arg(because) << QStringList{};
+        QTest::newRow("entries with id 0, negative or missing are dropped; a list of only those gives no row")
+            << QStringLiteral("{\"picks\":[{\"id\":0},{\"id\":-3},{\"title\":\"x\"},{\"id\":9}],"
+                              "\"series\":[{\"id\":0},{\"id\":-1}]}")
+            << QStringList{QString::fromUtf8("Today’s pick|0|spotlight|1")};
+        QTest::newRow("values of the wrong form read as empty")
+            << QStringLiteral("{\"picks\":{\"id\":3},\"continue\":\"x\",\"top10\":7}") << QStringList{};
+    }
+    void composeRows()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, rows);
+        QCOMPARE(describe(HomeModel::composeRows(json(answer.toUtf8()))), rows);
+    }
+
+    void composeFotd_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("object") << QByteArray(R"({"fotd":{"id":4,"title":"F"}})") << true << qint64(4);
+        QTest::newRow("empty object gives id 0") << QByteArray(R"({"fotd":{}})") << true << qint64(0);
+        QTest::newRow("array gives none") << QByteArray(R"({"fotd":[{"id":4}]})") << false << qint64(0);
+        QTest::newRow("missing gives none") << QByteArray(R"({"featured":[]})") << false << qint64(0);
+    }
+    void composeFotd()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, present);
+        QFETCH(qint64, id);
+        const HomeContent c = HomeModel::compose(json(answer));
+        QCOMPARE(c.fotd.has_value(), present);
+        if (present)
+            QCOMPARE(c.fotd->id, id);
+    }
+
+    void featuredOnly()
+    {
+        const HomeContent c = HomeModel::compose(
+            json(QStringLiteral("{\"featured\":%1}").arg(entries({1, 2, 3})).toUtf8()));
+        QCOMPARE(c.heroes.size(), 3);
+        QVERIFY(!c.fotd);
+        QVERIFY(c.rows.isEmpty());
+    }
+
+    void heroHeight_data()
+    {
+        QTest::addColumn<double>("page");
+        QTest::addColumn<double>("hero");
+        QTest::newRow("1000") << 1000.0 << 820.0;
+        QTest::newRow("lower bound") << 600.0 << 520.0;
+        QTest::newRow("upper bound") << 1500.0 << 1100.0;
+    }
+    void heroHeight()
+    {
+        QFETCH(double, page);
+        QFETCH(double, hero);
+        HomeModel m;
+        QCOMPARE(m.heroHeight(), 660.0);
+        m.measureHeight(page);
+        QCOMPARE(m.heroHeight(), hero);
+    }
+
+    void metaLine_data()
+    {
+        QTest::addColumn<QString>("genres");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<double>("rating");  // negative: none
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing") << QString() << QString() << -1.0 << QString();
+        QTest::newRow("all three") << QStringLiteral("Drama, Crime") << QStringLiteral("2021") << 8.0
+                                   << QString::fromUtf8("Drama • Crime   •   2021   •   ★ 8");
+        QTest::newRow("rating only") << QString() << QString() << 7.5 << QString::fromUtf8("★ 7.5");
+    }
+    void metaLine()
+    {
+        QFETCH(QString, genres);
+        QFETCH(QString, year);
+        QFETCH(double, rating);
+        QFETCH(QString, line);
+        Item i;
+        i.genres = genres;
+        i.year = year;
+        if (rating >= 0)
+            i.rating = rating;
+        QCOMPARE(HomeModel::metaLine(i), line);
+    }
+
+    void fotdKicker()
+    {
+        const QString text = HomeModel::fotdKickerFor(QDate(2026, 12, 17), QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text, QString::fromUtf8("FILM OF THE DAY · THU, DEC 17"));
+        const QString de = HomeModel::fotdKickerFor(QDate(2026, 12, 17), QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY2(!de.contains(QLatin1String("2026")), qPrintable(de));
+        QVERIFY2(de.contains(QLatin1String("17")), qPrintable(de));
+    }
+
+    // The clock, with heroes put in place through a scripted answer.
+    void carousel_data()
+    {
+        QTest::addColumn<int>("heroes");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("kicker");
+        QTest::newRow("one hero: the clock changes nothing") << 1 << 3 << 0 << QStringLiteral("FEATURED TONIGHT");
+        QTest::newRow("three heroes, one tick (8 s)") << 3 << 1 << 1 << QStringLiteral("ALSO ON BRINVALE");
+        QTest::newRow("three heroes, three ticks (24 s): back to the first") << 3 << 3 << 0 << QStringLiteral("FEATURED TONIGHT");
+        QTest::newRow("no heroes") << 0 << 2 << 0 << QStringLiteral("FEATURED TONIGHT");
+    }
+    void carousel()
+    {
+        QFETCH(int, heroes);
+        QFETCH(int, ticks);
+        QFETCH(int, index);
+        QFETCH(QString, kicker);
+        QStringList list;
+        for (int i = 1; i <= heroes; ++i)
+            list.append(QStringLiteral("{\"id\":%1,\"title\":\"H%1\"}").arg(i));
+        QVERIFY(m_standin.script(QStringLiteral("home"),
+                                 {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":[%1]}}").arg(list.join(','))}}));
+        ManualTicker *t = nullptr;
+        auto m = shownModel(&t);
+        QVERIFY(m);
+        QVERIFY(t->isActive());
+        QCOMPARE(m->heroes()->count(), heroes);
+        for (int i = 0; i < ticks; ++i)
+            t->fire();
+        QCOMPARE(m->index(), index);
+        QCOMPARE(m->heroKicker(), kicker);
+        m->setShown(false);
+        QVERIFY(!t->isActive());
+    }
+
+    void selectDotKeepsTheClock()
+    {
+        QVERIFY(m_standin.script(QStringLiteral("home"),
+                                 {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":%1}}").arg(entries({1, 2, 3}))}}));
+        ManualTicker *t = nullptr;
+        auto m = shownModel(&t);
+        QVERIFY(m);
+        const int starts = t->starts;
+        m->selectDot(2);
+        QCOMPARE(m->index(), 2);
+        QCOMPARE(m->fadeDuration(), 350);
+        QCOMPARE(t->starts, starts);
+        t->fire();
+        QCOMPARE(m->index(), 0);
+        QCOMPARE(m->fadeDuration(), 700);
+    }
+
+    void zoomRestartsOnTheNextTurn()
+    {
+        HomeModel m;
+        m.zoomOn();
+        QVERIFY(m.push());
+        m.heroZoomRestart();
+        QVERIFY(!m.push());
+        QTRY_VERIFY(m.push());
+    }
+
+    // Live: the demo account's Home has all ten rows; a new read restarts at the first hero.
+    void liveSignedInRows()
+    {
+        QVERIFY(signIn());
+        ManualTicker *t = nullptr;
+        auto m = shownModel(&t);
+        QVERIFY(m);
+        QVERIFY(!m->loading());
+        QVERIFY(!m->hasError());
+        QCOMPARE(m->rows()->count(), 10);
+        QVERIFY(m->hasFotd());
+        QVERIFY(m->heroes()->count() >= 2);
+        t->fire();
+        QCOMPARE(m->index(), 1);
+        QSignalSpy loaded(m.get(), &HomeModel::loaded);
+        m->setShown(false);
+        m->setShown(true);
+        // The cached answer may come back before setShown returns.
+        QVERIFY(loaded.count() > 0 || loaded.wait(10000));
+        QCOMPARE(m->index(), 0);
+    }
+
+    void liveTop10SourceSwitch()
+    {
+        QVERIFY(m_standin.config({{"top10_source", "rating"}}));
+        auto m = shownModel();
+        QVERIFY(m);
+        QStringList titles;
+        for (const HomeRow &r : m->rows()->rows())
+            titles.append(r.title);
+        QCOMPARE(titles.count(QStringLiteral("Top rated")), 1);
+        QVERIFY(!titles.contains(QStringLiteral("Top 10 this week")));
+        QVERIFY(!titles.contains(QStringLiteral("Continue watching")));  // signed out
+    }
+
+    // Signing in while shown reads again; while hidden it does not.
+    void reloadsOnSignIn()
+    {
+        auto m = shownModel();
+        QVERIFY(m);
+        QCOMPARE(m->rows()->count(), 8);  // signed out: no Continue watching, no because
+        QSignalSpy loaded(m.get(), &HomeModel::loaded);
+        QVERIFY(signIn());
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(m->rows()->count(), 10);
+        m->setShown(false);
+        loaded.clear();
+        finish(m_api->logout());
+        QTest::qWait(50);
+        QCOMPARE(loaded.count(), 0);
+    }
+
+    void failureKeepsContentAndRetryClearsTheMessage()
+    {
+        auto m = shownModel();
+        QVERIFY(m);
+        const int rows = m->rows()->count();
+        QVERIFY(rows > 0);
+        // The cached answer would come back at once: no cache for the next read.
+        QDir(m_home.path() + QStringLiteral("/cache")).removeRecursively();
+        QVERIFY(m_standin.script(QStringLiteral("home"), {{"status", 500}, {"body", "{\"ok\":false,\"error\":\"Down for maintenance.\"}"}}));
+        QSignalSpy loaded(m.get(), &HomeModel::loaded);
+        m->retry();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(m->hasError());
+        QCOMPARE(m->error(), QStringLiteral("Down for maintenance."));
+        QCOMPARE(m->rows()->count(), rows);
+        QVERIFY(!m->loading());
+        m->retry();
+        QVERIFY(!m->hasError());  // cleared as the read starts
+        QVERIFY(!m->loading());   // and no skeletons
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(!m->hasError());
+    }
+
+    void firstFailureShowsAnEmptyPage()
+    {
+        QVERIFY(m_standin.script(QStringLiteral("home"), {{"drop", true}, {"times", 4}}));
+        auto m = shownModel();
+        QVERIFY(m);
+        QVERIFY(m->hasError());
+        QVERIFY(!m->loading());
+        QVERIFY(!m->showHeroSkeleton());
+        QVERIFY(!m->showRowSkeletons());
+        QCOMPARE(m->rows()->count(), 0);
+    }
+
+    // The hero's My List button writes its answer to the hero shown at the press.
+    void toggleSavedLandsOnItsHero()
+    {
+        QVERIFY(signIn());
+        ManualTicker *t = nullptr;
+        auto m = shownModel(&t);
+        QVERIFY(m);
+        QVERIFY(m->heroes()->count() >= 3);
+        m->selectDot(1);
+        const Item second = m->hero();
+        const bool before = second.saved;
+        const bool thirdBefore = m->heroes()->at(2).saved;
+        QVERIFY(m_standin.script(QStringLiteral("watchlist"), {{"delay_ms", 300}}));
+        auto task = m->toggleSaved(second);
+        t->fire();  // the carousel moves on before the answer
+        QCOMPARE(m->shownIndex(), 2);
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(m->heroes()->at(1).saved, !before);
+        QCOMPARE(m->heroes()->at(2).saved, thirdBefore);
+        QCOMPARE(m_app->toast(), before ? QStringLiteral("Removed from My List") : QStringLiteral("Added to My List"));
+    }
+
+    void toggleSavedSignedOut()
+    {
+        auto m = shownModel();
+        QVERIFY(m);
+        const Item h = m->hero();
+        QCoro::waitFor(m->toggleSaved(h));
+        QCOMPARE(m->hero().saved, h.saved);
+        QCOMPARE(m_app->tab(), Tab::Account);
+        QCOMPARE(m_app->toast(), QStringLiteral("Sign in to build your list."));
+    }
+
+    void playAndOpen()
+    {
+        HomeModel m;
+        m.setAppModel(m_app.get());
+        m.playItem(hero(7));
+        QCOMPARE(m_app->path()->count(), 1);
+        m.openItem(hero(9));
+        QCOMPARE(m_app->path()->count(), 2);
+        QVERIFY(m_app->hasPreview(9));
+        QVERIFY(!m_app->hasPreview(7));
+    }
+
+    void scrollToTopOnTheToken()
+    {
+        HomeModel m;
+        m.setAppModel(m_app.get());
+        QSignalSpy spy(&m, &HomeModel::scrollToTopRequested);
+        m_app->select(Tab::Home);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    // A model destroyed while its read waits must not be touched when the answer comes.
+    void destroyedWhileLoading()
+    {
+        QVERIFY(m_standin.script(QStringLiteral("home"), {{"delay_ms", 200}}));
+        auto m = std::make_unique<HomeModel>();
+        m->setApi(m_api.get());
+        m->setShown(true);
+        m.reset();
+        QTest::qWait(400);
+    }
+};
+
+QTEST_MAIN(TestHomeModel)
+#include "tst_homemodel.moc"
