@@ -1,4 +1,5 @@
 #include "Api.h"
+#include "CachePaths.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
@@ -74,6 +75,8 @@ public:
         live();
         return m_live->standin.reset();
     }
+    // Forgets every cached service answer, so the next reads go to the service.
+    Q_INVOKABLE void clearAnswerCache() { QDir(CachePaths::apiDirectory()).removeRecursively(); }
     Q_INVOKABLE int requests(const QString &actionOrPath)
     {
         live();
