@@ -1,10 +1,11 @@
-pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
 import QtQuick.Templates as T
 
 // The Movies, TV Series and Search grids: heading with the title count, search bar (Search),
 // genre and year pickers, sort chips, and the poster grid that pages in as it scrolls.
+// (No "ComponentBehavior: Bound": on Qt 6.4 it leaves the grid's header, footer and delegates
+// uncreatable; the delegates still take their data as required properties.)
 Rectangle {
     id: page
     required property TessaronApp app

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
 import QtQuick.Templates as T
@@ -88,6 +87,7 @@ Item {
         width: pickerState.popoverWidth
         padding: 20
         modal: false
+        focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
         onClosed: pickerState.open = false
 

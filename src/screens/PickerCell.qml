@@ -9,9 +9,9 @@ Item {
     required property string cellLabel
     required property string cellValue
     readonly property bool selected: picker.value === cellValue
-    readonly property bool disabled: (picker.revision, picker.cellDisabled(cellValue))
-    readonly property bool hasCount: (picker.revision, picker.cellHasCount(cellValue))
-    readonly property string countText: (picker.revision, picker.cellCountText(cellValue))
+    readonly property bool disabled: picker.disabledFor(cellValue, picker.counts, picker.value)
+    readonly property bool hasCount: picker.hasCountFor(cellValue, picker.counts)
+    readonly property string countText: picker.countTextFor(cellValue, picker.counts)
     readonly property bool hovered: hover.hovered
 
     implicitHeight: 44

@@ -1,11 +1,9 @@
 #include "PickerState.h"
 
+#include <QJSValue>
 #include <QVariantMap>
 
-PickerState::PickerState(QObject *parent) : QObject(parent)
-{
-    connect(this, &PickerState::changed, this, [this] { ++m_revision; });
-}
+PickerState::PickerState(QObject *parent) : QObject(parent) {}
 
 void PickerState::setOpen(bool open)
 {
@@ -13,6 +11,13 @@ void PickerState::setOpen(bool open)
         return;
     m_open = open;
     emit openChanged();
+}
+
+void PickerState::setCounts(const QVariant &v)
+{
+    // From QML the map arrives as a script value; keep it as a plain map.
+    m_counts = v.canConvert<QJSValue>() ? v.value<QJSValue>().toVariant() : v;
+    emit changed();
 }
 
 void PickerState::setValue(const QString &v)
@@ -54,24 +59,26 @@ void PickerState::advanceTime(int ms)
         t->advance(ms);
 }
 
-std::optional<qint64> PickerState::cellCount(const QString &v) const
+std::optional<qint64> PickerState::cellCount(const QString &v, const QVariant &counts)
 {
-    if (v.isEmpty() || !m_counts.isValid() || m_counts.isNull())
+    if (v.isEmpty() || !counts.isValid() || counts.isNull())
         return std::nullopt;
-    const QVariantMap map = m_counts.toMap();
-    return map.value(v, qint64(0)).toLongLong();
+    const QVariant plain = counts.canConvert<QJSValue>() ? counts.value<QJSValue>().toVariant() : counts;
+    if (plain.isNull())
+        return std::nullopt;
+    return plain.toMap().value(v, qint64(0)).toLongLong();
 }
 
-QString PickerState::cellCountText(const QString &v) const
+QString PickerState::countTextFor(const QString &v, const QVariant &counts)
 {
-    const auto c = cellCount(v);
+    const auto c = cellCount(v, counts);
     return c ? countText(*c) : QString();
 }
 
-bool PickerState::cellDisabled(const QString &v) const
+bool PickerState::disabledFor(const QString &v, const QVariant &counts, const QString &chosen)
 {
-    const auto c = cellCount(v);
-    return c && *c == 0 && !cellSelected(v);
+    const auto c = cellCount(v, counts);
+    return c && *c == 0 && v != chosen;
 }
 
 QString PickerState::countText(qint64 n)

@@ -25,12 +25,9 @@ class PickerState : public QObject
     Q_PROPERTY(QString choiceText READ choiceText NOTIFY changed)
     Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
     Q_PROPERTY(int popoverWidth READ popoverWidth NOTIFY changed)
-    // Changes with every input, so bindings over the cell functions follow them.
-    Q_PROPERTY(int revision READ revision NOTIFY changed)
 
 public:
     explicit PickerState(QObject *parent = nullptr);
-    int revision() const { return m_revision; }
 
     bool open() const { return m_open; }
     void setOpen(bool open);
@@ -45,7 +42,7 @@ public:
     QString value() const { return m_value; }
     void setValue(const QString &v);
     QVariant counts() const { return m_counts; }
-    void setCounts(const QVariant &v) { m_counts = v; emit changed(); }
+    void setCounts(const QVariant &v);
 
     QString choiceText() const { return m_value.isEmpty() ? m_allLabel : m_value; }
     QString countLine() const;
@@ -56,13 +53,18 @@ public:
     // later choices or by closing it by hand).
     Q_INVOKABLE void select(const QString &v);
 
-    // Per cell: the count (absent for the all-values cell or without counts), its text,
-    // whether it is chosen, and whether it can be picked.
-    std::optional<qint64> cellCount(const QString &v) const;
-    Q_INVOKABLE bool cellHasCount(const QString &v) const { return cellCount(v).has_value(); }
-    Q_INVOKABLE QString cellCountText(const QString &v) const;
-    Q_INVOKABLE bool cellSelected(const QString &v) const { return v == m_value; }
-    Q_INVOKABLE bool cellDisabled(const QString &v) const;
+    // Per cell: the count (absent for the all-values cell or without counts), its text, and
+    // whether it can be picked. The static forms take the inputs, so QML bindings follow them.
+    static std::optional<qint64> cellCount(const QString &v, const QVariant &counts);
+    Q_INVOKABLE static bool hasCountFor(const QString &v, const QVariant &counts)
+    {
+        return cellCount(v, counts).has_value();
+    }
+    Q_INVOKABLE static QString countTextFor(const QString &v, const QVariant &counts);
+    Q_INVOKABLE static bool disabledFor(const QString &v, const QVariant &counts, const QString &chosen);
+    bool cellHasCount(const QString &v) const { return hasCountFor(v, m_counts); }
+    QString cellCountText(const QString &v) const { return countTextFor(v, m_counts); }
+    bool cellDisabled(const QString &v) const { return disabledFor(v, m_counts, m_value); }
 
     // 999 → "999", 1000 → "1k", 1500 → "1.5k", 9999 → "10k".
     Q_INVOKABLE static QString countText(qint64 n);
@@ -77,7 +79,6 @@ signals:
     void picked(const QString &value);
 
 private:
-    int m_revision = 0;
     bool m_open = false;
     QString m_label;
     QString m_allLabel;
