@@ -55,6 +55,9 @@ Rectangle {
         cellWidth: page.cellWidth + 18
         cellHeight: page.cardHeight + 26
         boundsBehavior: Flickable.StopAtBounds
+        // No current card: a current item would take the keyboard focus from the search field.
+        currentIndex: -1
+        keyNavigationEnabled: false
         model: browse.items
         cacheBuffer: 320
 

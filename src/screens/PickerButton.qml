@@ -85,6 +85,7 @@ Item {
         x: Math.round((chip.width - width) / 2)
         y: chip.height + 10
         width: pickerState.popoverWidth
+        implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
         padding: 20
         modal: false
         focus: true

@@ -86,6 +86,22 @@ Item {
             tryCompare(browse, "showEmpty", false, 5000)
         }
 
+        // Typing stays in the field while the grid below fills and changes.
+        function test_typingKeepsTheFocus() {
+            const page = createTemporaryObject(searchComponent, top)
+            const browse = page.browseModel
+            tryVerify(() => browse.generation > 0 && !browse.loading && browse.items.count > 0, 5000)
+            const field = findChild(page.grid, "searchField")
+            mouseClick(field)
+            verify(field.activeFocus)
+            verify(browse.searchFocused)
+            for (const k of "lost")
+                keyClick(k)
+            compare(browse.query, "lost")
+            verify(field.activeFocus)
+            compare(findChild(page.grid, "searchBar").border.color, Theme.accent)
+        }
+
         function test_emptyFiltersTextsAndReset() {
             fixture.script("catalog", { body: top.answer(0, false, 0, 1) })
             const page = createTemporaryObject(browseComponent, top)

@@ -49,15 +49,13 @@ Item {
             fixture.live.model.select(Tab.Search)
             const page = findChild(root, "screen").item
             const browse = page.browseModel
-            tryVerify(() => browse.searchFocused, 5000)
-            keyClick(Qt.Key_H)
-            keyClick(Qt.Key_A)
-            keyClick(Qt.Key_R)
-            keyClick(Qt.Key_B)
-            keyClick(Qt.Key_O)
-            keyClick(Qt.Key_R)
+            tryVerify(() => browse.generation > 0 && !browse.loading, 5000)
+            mouseClick(findChild(page.grid, "searchField"))
+            for (const k of "harbor")
+                keyClick(k)
             compare(browse.query, "harbor")
-            tryVerify(() => browse.generation >= 3 && !browse.loading && browse.items.count > 0, 5000)
+            wait(450)  // the search waits 350 ms after the last key
+            tryVerify(() => !browse.loading && browse.items.count > 0, 5000)
             wait(1500)
             shoot(root, "search-query")
         }
