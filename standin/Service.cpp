@@ -548,9 +548,18 @@ Reply Service::filters(Ctx &c)
     QString type = c.f.value("type").trimmed();
     if (type == QLatin1String("all"))
         type.clear();
+    // Every genre of the catalogue and every year from the oldest to the newest is offered;
+    // those without titles of this type count 0, so pickers show them disabled.
     QMap<QString, int> genres;
     QMap<int, int> years;
+    int first = 0, last = 0;
     for (const auto &t : m_cat.titles()) {
+        for (const auto &g : t.genres)
+            genres.insert(g, genres.value(g));
+        if (t.year > 0) {
+            first = first ? qMin(first, t.year) : t.year;
+            last = qMax(last, t.year);
+        }
         if (!type.isEmpty() && t.type != type)
             continue;
         for (const auto &g : t.genres)
@@ -563,19 +572,19 @@ Reply Service::filters(Ctx &c)
         g.append(it.key());
         gc.insert(it.key(), it.value());
     }
-    for (auto it = years.cend(); it != years.cbegin();) {
-        --it;
-        y.append(QString::number(it.key()));
-        yc.insert(QString::number(it.key()), it.value());
+    for (int year = last; year >= first && year > 0; --year) {
+        y.append(QString::number(year));
+        yc.insert(QString::number(year), years.value(year));
     }
     return okReply({{"genres", g}, {"years", y}, {"genre_counts", gc}, {"year_counts", yc}});
 }
 
 Reply Service::spotlight(Ctx &c)
 {
-    const auto pageField = numberField(c.f, "page", 1, Bounds::maxPage, 1);
+    // Pages count from 0.
+    const auto pageField = numberField(c.f, "page", 0, Bounds::maxPage, 0);
     if (!pageField)
-        return numberError("page", 1, Bounds::maxPage);
+        return numberError("page", 0, Bounds::maxPage);
     const qint64 page = *pageField;
     QList<const TitleInfo *> all;
     for (const auto &t : m_cat.titles())
@@ -584,9 +593,9 @@ Reply Service::spotlight(Ctx &c)
         return a->popularity != b->popularity ? a->popularity > b->popularity : a->id < b->id;
     });
     QJsonArray items;
-    for (qint64 i = (page - 1) * kSpotlightPage; i < qMin<qint64>(all.size(), page * kSpotlightPage); ++i)
+    for (qint64 i = page * kSpotlightPage; i < qMin<qint64>(all.size(), (page + 1) * kSpotlightPage); ++i)
         items.append(entry(*all[i], c.user));
-    return okReply({{"items", items}, {"page", page}, {"has_more", page * kSpotlightPage < all.size()}});
+    return okReply({{"items", items}, {"page", page}, {"has_more", (page + 1) * kSpotlightPage < all.size()}});
 }
 
 Reply Service::library(Ctx &c)

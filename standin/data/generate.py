@@ -222,6 +222,42 @@ users = [{
     ],
 }]
 
+# The archive: plain movies that make the catalogue long enough to page through (1,000
+# titles in all). Appended after everything above is drawn, from a generator of their own, so
+# the titles, home rows and users above stay as they were; they sort after every title above
+# by date added, popularity and rating, so no home row or first page changes.
+ARCHIVE = 1000 - len(titles)
+arng = random.Random(20240612)
+for n in range(ARCHIVE):
+    tid = len(titles) + 1
+    name = f"{arng.choice(ADJ)} {arng.choice(NOUN)} {arng.choice(['Redux', 'Returns', 'Reel', 'Files', 'Notes', 'Tapes'])} {n + 1}"
+    minutes = arng.randint(78, 150)
+    titles.append({
+        "id": tid,
+        "title": name,
+        "type": "movie",
+        "description": f"From the archive: {name}.",
+        "genres": arng.sample(MOVIE_GENRES, arng.choice([1, 2])),
+        "year": arng.randint(1979, 2025),
+        "rating": round(arng.uniform(1.0, 4.4), 1),
+        "rating_count": arng.randint(1, 400),
+        "is_new": False,
+        "language": arng.choice(LANGS),
+        "added": 0,
+        "popularity": 0,
+        "trailer": "",
+        "trailer_pending": False,
+        "people_pending": False,
+        "cast": [{"person": p, "role": arng.choice(ROLES)} for p in arng.sample(range(1, PEOPLE + 1), 2)],
+        "crew": [{"person": arng.randint(1, PEOPLE), "job": "Director"}],
+        "reviews": [],
+        "likes": {"up": 0, "down": 0},
+        "sources": [{"kind": "embed", "label": "Web player"}],
+        "runtime": f"{minutes // 60}h {minutes % 60}m",
+        "duration_seconds": minutes * 60,
+        "similar": [],
+    })
+
 doc = {"registration": True, "page_size": 24, "people": people, "titles": titles,
        "home": home, "users": users}
 with open(os.path.join(HERE, "catalog.json"), "w", encoding="utf-8") as f:

@@ -88,7 +88,7 @@ Item {
             fixture.app.model.select(Tab.Series)
             fixture.app.model.select(Tab.Movies)
             verify(findChild(root, "screen").item !== first)
-            compare(findChild(findChild(root, "screen").item, "pageHeading").text, "Movies")
+            compare(findChild(findChild(root, "screen").item, "pageHeading").text, "MOVIES")
         }
     }
 }

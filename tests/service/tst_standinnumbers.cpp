@@ -131,7 +131,7 @@ private slots:
         struct Field { const char *action; bool post; const char *field; qint64 lo, hi; const char *id; };
         const Field fields[] = {
             {"catalog", false, "page", 1, maxPage, nullptr},
-            {"spotlight", false, "page", 1, maxPage, nullptr},
+            {"spotlight", false, "page", 0, maxPage, nullptr},
             {"title", false, "id", 1, maxId, nullptr},
             {"trailer", false, "id", 1, maxId, nullptr},
             {"people", false, "id", 1, maxId, nullptr},

@@ -1,0 +1,175 @@
+// The catalogue grid against the stand-in: scrolling through 1,000 titles page by page
+// (longest GUI-thread stretch per appended page, card delegates alive, resident memory), and
+// typing a ten-letter search at 100 ms per key (catalogue reads that leave the client).
+// Run under a display or offscreen. Prints figures next to their targets; asserts nothing.
+#include "Api.h"
+#include "ApiTestSupport.h"
+#include "BrowseModel.h"
+#include "StandinFixture.h"
+#include "TessaronApp.h"
+#include "Updater.h"
+
+#if __has_include("ImageStore.h")
+#include "ImageStore.h"
+#else
+#include "Cache.h"
+#endif
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <malloc.h>
+
+Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
+
+namespace {
+
+// Resident memory without the decoded artwork: the image store's memory is emptied first.
+double rssWithoutImagesMB()
+{
+    ImageStore::shared()->clear();
+    QTest::qWait(100);
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// The longest time between two turns of the event loop while it runs.
+class LagProbe : public QObject
+{
+public:
+    LagProbe()
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last)
+                m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start() { m_longest = 0; m_last = 0; m_clock.start(); m_timer.start(); }
+    double stopMs() { m_timer.stop(); return m_longest / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+int cardsAlive(QQuickItem *grid)
+{
+    auto *content = grid->property("contentItem").value<QQuickItem *>();
+    int n = 0;
+    for (QQuickItem *c : content->childItems())
+        if (c->property("item").isValid() && c->metaObject()->indexOfProperty("index") >= 0)
+            ++n;
+    return n;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTemporaryDir home;
+    StandinFixture standin;
+    if (!startIsolated(home, standin)) {
+        std::printf("the stand-in did not start\n");
+        return 1;
+    }
+    Api api(standin.host());
+    Updater updater(&api, 330);
+    TessaronApp tessaron(&api, &updater);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import Brinvale\nimport QtQuick\nBrowseView {}\n", QUrl(QStringLiteral("qrc:/bench/Grid.qml")));
+    QQuickWindow window;
+    window.resize(1128, 860);
+    auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("app"), QVariant::fromValue(&tessaron)}, {QStringLiteral("tab"), int(Tab::Search)}}));
+    if (!page) {
+        std::printf("the grid did not build: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
+    window.show();
+
+    auto *browse = page->property("browseModel").value<BrowseModel *>();
+    auto *grid = page->property("grid").value<QQuickItem *>();
+    browse->setDebounceInterval(350);
+    auto idle = [&] { return QTest::qWaitFor([&] { return !browse->loading(); }, 10000); };
+    idle();
+    QTest::qWait(400);  // the showing's debounced first-page read
+    idle();
+
+    // 1. Scrolling through the whole catalogue.
+    LagProbe probe;
+    double longest = 0;
+    double longestJump = 0;
+    double rssAt50 = -1;
+    int pages = 1;
+    QElapsedTimer total;
+    total.start();
+    while (browse->hasMore() && browse->items()->count() < 1000) {
+        const int before = browse->items()->count();
+        // The jump to the end builds a screen of cards; the prefetch starts from them.
+        QElapsedTimer jump;
+        jump.start();
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        longestJump = std::max(longestJump, jump.nsecsElapsed() / 1e6);
+        QTest::qWaitFor([&] { return browse->loading(); }, 10000);
+        QTest::qWait(50);  // the jump's frame
+        // From here the GUI thread waits for the answer, appends it and draws.
+        probe.start();
+        QTest::qWaitFor([&] { return !browse->loading() && browse->items()->count() > before; }, 10000);
+        QTest::qWait(50);  // the frame after the append
+        longest = std::max(longest, probe.stopMs());
+        ++pages;
+        if (rssAt50 < 0 && browse->items()->count() >= 50)
+            rssAt50 = rssWithoutImagesMB();
+    }
+    QTest::qWait(200);
+    const double rssAtEnd = rssWithoutImagesMB();
+    std::printf("scroll: %d titles in %d pages, %.1f s\n", browse->items()->count(), pages, total.elapsed() / 1000.0);
+    std::printf("  longest GUI-thread stretch while a page is appended: %.1f ms (target <= 8 ms)\n", longest);
+    std::printf("  (for comparison, the longest jump to the end, which builds a screen of cards: %.1f ms)\n",
+                longestJump);
+    std::printf("  card delegates alive at the end: %d (about one screen: %d columns x %d rows)\n",
+                cardsAlive(grid), page->property("columns").toInt(),
+                int(window.height() / grid->property("cellHeight").toDouble()) + 1);
+    std::printf("  resident memory: %.1f MB after ~50 titles, %.1f MB after %d titles: %.2fx (target < 1.3x; "
+                "decoded artwork emptied before each sample)\n",
+                rssAt50, rssAtEnd, browse->items()->count(), rssAtEnd / rssAt50);
+
+    // 2. Typing a ten-letter query at 100 ms per key.
+    const int readsBefore = standin.count(QStringLiteral("catalog"));
+    int sent = 0;
+    QObject::connect(browse, &BrowseModel::catalogRequested, [&] { ++sent; });
+    const QString word = QStringLiteral("midnightxy");
+    for (int i = 0; i < word.size(); ++i) {
+        browse->setQuery(word.left(i + 1));
+        QTest::qWait(100);
+    }
+    QTest::qWait(600);
+    idle();
+    std::printf("typing \"%s\" at 100 ms per key: %d catalogue read(s) started, %d reached the service "
+                "(target exactly 1)\n",
+                qPrintable(word), sent, standin.count(QStringLiteral("catalog")) - readsBefore);
+    return 0;
+}

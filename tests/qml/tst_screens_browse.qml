@@ -1,0 +1,210 @@
+import Brinvale
+import QtQuick
+import QtTest
+
+// The catalogue grids and the filter picker against the stand-in, alone and inside the root.
+Item {
+    id: top
+    width: 1360
+    height: 860
+
+    Component {
+        id: browseComponent
+        BrowseView { anchors.fill: parent; app: fixture.live; tab: Tab.Movies }
+    }
+    Component {
+        id: seriesComponent
+        BrowseView { anchors.fill: parent; app: fixture.live; tab: Tab.Series }
+    }
+    Component {
+        id: searchComponent
+        BrowseView { anchors.fill: parent; app: fixture.live; tab: Tab.Search }
+    }
+    Component {
+        id: rootComponent
+        RootView { anchors.fill: parent; app: fixture.live }
+    }
+
+    function answer(n, hasMore, total, first) {
+        const items = []
+        for (let i = 0; i < n; ++i)
+            items.push({ id: first + i, title: "Card " + (first + i), type: "movie", year: 2001 })
+        return JSON.stringify({ ok: true, data: { items: items, total: total, has_more: hasMore } })
+    }
+
+    TestCase {
+        name: "BrowseView"
+        when: windowShown
+
+        function init() {
+            fixture.resetService()
+            fixture.clearAnswerCache()
+        }
+        function cleanup() {
+            fixture.live.model.select(Tab.Home)
+        }
+
+        function visibleChildren(item, name) {
+            let n = 0
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.objectName === name && c.visible)
+                    ++n
+                n += visibleChildren(c, name)
+            }
+            return n
+        }
+
+        function test_skeletonsThenCards() {
+            fixture.script("catalog", { delay_ms: 600 })
+            const page = createTemporaryObject(browseComponent, top)
+            const browse = page.browseModel
+            tryVerify(() => browse.loading && browse.showSkeletons)
+            compare(visibleChildren(page.grid, "skeletonCard"), 14)
+            tryCompare(browse, "loading", false, 5000)
+            verify(browse.items.count > 0)
+            compare(visibleChildren(page.grid, "skeletonCard"), 0)
+            compare(findChild(page.grid, "pageHeading").text, "MOVIES")
+            verify(findChild(page.grid, "countText").text.endsWith(" titles"))
+            verify(!findChild(page.grid, "searchBar").visible)
+        }
+
+        function test_emptyStateTexts() {
+            const page = createTemporaryObject(searchComponent, top)
+            const browse = page.browseModel
+            browse.debounceInterval = 10
+            tryCompare(browse, "loading", false, 5000)
+            browse.query = "  zzqx  "
+            tryVerify(() => browse.showEmpty, 5000)
+            compare(findChild(page.grid, "emptyTitle").text, "NO RESULTS FOR “  ZZQX  ”")
+            compare(findChild(page.grid, "emptyMessage").text,
+                    "Try a shorter search, or change the genre or year above.")
+            verify(findChild(page.grid, "clearButton").visible)
+            mouseClick(findChild(page.grid, "clearButton"))
+            compare(browse.query, "")
+            verify(!findChild(page.grid, "clearButton").visible)
+            tryCompare(browse, "showEmpty", false, 5000)
+        }
+
+        // Typing stays in the field while the grid below fills and changes.
+        function test_typingKeepsTheFocus() {
+            const page = createTemporaryObject(searchComponent, top)
+            const browse = page.browseModel
+            tryVerify(() => browse.generation > 0 && !browse.loading && browse.items.count > 0, 5000)
+            const field = findChild(page.grid, "searchField")
+            mouseClick(field)
+            verify(field.activeFocus)
+            verify(browse.searchFocused)
+            for (const k of "lost")
+                keyClick(k)
+            compare(browse.query, "lost")
+            verify(field.activeFocus)
+            compare(findChild(page.grid, "searchBar").border.color, Theme.accent)
+        }
+
+        function test_emptyFiltersTextsAndReset() {
+            fixture.script("catalog", { body: top.answer(0, false, 0, 1) })
+            const page = createTemporaryObject(browseComponent, top)
+            const browse = page.browseModel
+            tryVerify(() => browse.showEmpty, 5000)
+            compare(findChild(page.grid, "emptyTitle").text, "NO TITLES MATCH THESE FILTERS")
+            compare(findChild(page.grid, "emptyMessage").text,
+                    "Pick another genre or year above, or reset the filters.")
+            browse.genre = "Drama"
+            tryVerify(() => !browse.loading && browse.items.count > 0, 5000)
+            mouseClick(findChild(page.grid, "sort_rating"))
+            compare(browse.sort, "rating")
+            tryCompare(browse, "loading", false, 5000)
+        }
+
+        function test_errorPanelAndRetry() {
+            fixture.script("catalog", { status: 500, body: "{\"ok\":false,\"error\":\"Down for now.\"}" })
+            const page = createTemporaryObject(browseComponent, top)
+            const panel = findChild(page, "errorPanel")
+            tryCompare(panel, "visible", true, 5000)
+            compare(findChild(panel, "title").text, "CAN’T REACH BRINVALE")
+            compare(findChild(panel, "message").text, "Down for now.")
+            mouseClick(findChild(panel, "retryButton"))
+            tryCompare(panel, "visible", false)
+            tryVerify(() => page.browseModel.items.count > 0, 5000)
+        }
+
+        function test_bottomLoaderAndLazyCards() {
+            const page = createTemporaryObject(browseComponent, top)
+            const browse = page.browseModel
+            tryVerify(() => !browse.loading && browse.items.count === 24, 5000)
+            fixture.script("catalog", { delay_ms: 500 })
+            page.grid.positionViewAtEnd()
+            tryVerify(() => browse.showBottomLoader, 3000)
+            tryVerify(() => findChild(page.grid, "bottomLoader").visible)
+            tryVerify(() => !browse.loading && browse.items.count === 48, 5000)
+            // Appending kept the scroll position: the grid did not jump back to the top.
+            verify(page.grid.contentY > 0)
+            // Only the cards near the view exist.
+            let cards = 0
+            for (let i = 0; i < page.grid.contentItem.children.length; ++i)
+                if (page.grid.contentItem.children[i].item !== undefined)
+                    ++cards
+            verify(cards < browse.items.count, cards)
+        }
+
+        function test_pickerPopover() {
+            const page = createTemporaryObject(seriesComponent, top)
+            const browse = page.browseModel
+            tryVerify(() => !browse.loading && browse.genres.length > 0, 5000)
+            const picker = findChild(page.grid, "genrePicker")
+            compare(findChild(picker, "choice").text, "All genres")
+            mouseClick(findChild(picker, "chip"))
+            tryCompare(picker.popover, "opened", true)
+            compare(picker.popover.width, 440)
+            const content = picker.popover.contentItem
+            compare(findChild(content, "countLine").text, browse.genres.length + " genres")
+            const all = findChild(content, "allCell")
+            verify(all.selected)
+            verify(!findChild(all, "cellCount").visible)
+            // A genre without series is shown, faded, and cannot be chosen.
+            const grid = findChild(content, "valueGrid")
+            let disabled = null, enabled = null
+            for (let i = 0; i < grid.children.length; ++i) {
+                const c = grid.children[i]
+                if (c.cellValue === undefined)
+                    continue
+                if (c.disabled && !disabled)
+                    disabled = c
+                if (!c.disabled && !enabled && c.cellValue === "Drama")
+                    enabled = c
+            }
+            verify(disabled, "a genre without series")
+            compare(disabled.opacity, 0.4)
+            compare(findChild(disabled, "cellCount").text, "0")
+            verify(!findChild(disabled, "cellButton").enabled)
+            compare(findChild(disabled, "help").text, "No titles here yet")
+            verify(enabled)
+            findChild(enabled, "cellButton").clicked()
+            compare(browse.genre, "Drama")
+            compare(findChild(content, "countLine").text, browse.genres.length + " genres · Drama selected")
+            tryCompare(picker.popover, "opened", false)
+            compare(findChild(picker, "choice").text, "Drama")
+            tryVerify(() => !browse.loading, 5000)
+        }
+
+        function test_yearPickerInsideTheRoot() {
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.live.model.select(Tab.Series)
+            const screen = findChild(root, "screen").item
+            const browse = screen.browseModel
+            compare(browse.type, "series")
+            tryVerify(() => !browse.loading && browse.years.length > 0, 5000)
+            compare(findChild(screen.grid, "pageHeading").text, "TV SERIES")
+            const picker = findChild(screen.grid, "yearPicker")
+            mouseClick(findChild(picker, "chip"))
+            tryCompare(picker.popover, "opened", true)
+            compare(picker.popover.width, 420)
+            verify(findChild(picker.popover.contentItem, "countLine").text.endsWith(" years"))
+            // Escape closes it as the platform would.
+            keyClick(Qt.Key_Escape)
+            tryCompare(picker.popover, "opened", false)
+            compare(picker.logic.open, false)
+        }
+    }
+}
