@@ -116,8 +116,11 @@ private slots:
     {
         QCOMPARE(TrailerWebDriver::trailerUrl("localhost:1", kKey, true).toString(),
                  QStringLiteral("https://localhost:1/web/trailer_embed.php?bg=1&key=abcDEF12345"));
-        QCOMPARE(TrailerWebDriver::trailerUrl("localhost:1", "a-b_c", false).toString(QUrl::FullyEncoded),
-                 QStringLiteral("https://localhost:1/web/trailer_embed.php?key=a%2Db%5Fc"));
+        QCOMPARE(TrailerWebDriver::trailerUrl("localhost:1", "a b&c=d+é", false).toString(QUrl::FullyEncoded),
+                 QStringLiteral("https://localhost:1/web/trailer_embed.php?key=a%20b%26c%3Dd%2B%C3%A9"));
+        // QUrl writes the unreserved "-" and "_" plainly, which means the same to any server.
+        QCOMPARE(TrailerWebDriver::trailerUrl("localhost:1", "a-b_c", false).query(QUrl::FullyDecoded),
+                 QStringLiteral("key=a-b_c"));
     }
 
     void inlinePagePlaysAndTakesCommands()
