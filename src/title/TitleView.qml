@@ -137,6 +137,7 @@ Rectangle {
                 readonly property var item: page.model.item
 
                 ArtView {
+                    objectName: "backdrop"
                     anchors.fill: parent
                     url: hero.item.backdrop !== "" ? hero.item.backdrop : hero.item.poster
                     fallback: hero.item.poster !== "" ? hero.item.poster : hero.item.backdrop
@@ -593,17 +594,24 @@ Rectangle {
     }
 
     // The trailer sheet: its own controller and page; closing it silences that page at once.
+    // Made from its file, like the trailer view, each time it opens.
     Loader {
         id: sheetLoader
         objectName: "trailerSheet"
         anchors.fill: parent
-        active: page.model.showTrailer
-        sourceComponent: TrailerSheet {
-            key: page.model.trailerKey
-            title: page.model.hasItem ? page.model.item.name : ""
-            host: page.model.serviceHost
-            focus: true
-            onClosed: page.model.closeTrailer()
+        readonly property bool wanted: page.model.showTrailer
+        onWantedChanged: {
+            if (wanted) {
+                setSource("TrailerSheet.qml", { key: page.model.trailerKey,
+                          title: page.model.hasItem ? page.model.item.name : "",
+                          host: page.model.serviceHost })
+            } else {
+                source = ""
+            }
+        }
+        onLoaded: {
+            item.forceActiveFocus()
+            item.closed.connect(page.model.closeTrailer)
         }
     }
 

@@ -49,7 +49,7 @@ Item {
             fixture.openLiveTitle(1)
             let page = null
             tryVerify(() => (page = pageOf(root)) !== null && page.model.hasItem, 10000)
-            tryVerify(() => page.model.trailer.playing, 30000)
+            tryVerify(() => page.model.trailer.playing && findChild(page, "poster").image.done && findChild(page, "backdrop").image.done, 30000)
             wait(1300)  // the trailer's fade-in
             shoot(root, "title-movie")
         }
@@ -59,8 +59,10 @@ Item {
             fixture.openLiveTitle(85)
             let page = null
             tryVerify(() => (page = pageOf(root)) !== null && page.model.hasItem && page.model.episodes.count > 0, 10000)
+            tryVerify(() => findChild(page, "poster").image.done && findChild(page, "backdrop").image.done, 10000)
             // Down to the seasons, where the episodes are.
-            page.scroller.contentY = page.model.headerHeight - 140
+            page.scroller.contentY = page.model.headerHeight - 300
+            tryVerify(() => page.scroller.contentY > 0)
             shoot(root, "title-series")
         }
 
