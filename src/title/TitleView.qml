@@ -73,7 +73,7 @@ Rectangle {
                     visible: !placeholder.hasPreview
                     colors: Theme.skeletonFill
                 }
-                SideFade { stops: [0.88, 0.6, 0.15] }
+                SideFade { stops: [0.88, 0.6, 0.15]; positions: [0.32, 0.6] }
                 BottomFade {}
 
                 Row {
@@ -118,8 +118,11 @@ Rectangle {
                         Skeleton { width: 260; height: 14; radius: 6 }
                         Skeleton { width: 560; height: 14; radius: 6 }
                         Skeleton { width: 520; height: 14; radius: 6 }
-                        Item { width: 1; height: 10 - 14 + 14 }
-                        Skeleton { width: 420; height: 46; radius: 12 }
+                        Item {
+                            width: 420
+                            height: 56
+                            Skeleton { y: 10; width: 420; height: 46; radius: 12 }
+                        }
                     }
                 }
 
@@ -163,7 +166,7 @@ Rectangle {
                     }
                 }
 
-                SideFade { stops: [0.92, 0.65, 0.15] }
+                SideFade { stops: [0.92, 0.65, 0.15]; positions: [0.34, 0.62] }
                 BottomFade {}
 
                 Row {
@@ -621,13 +624,15 @@ Rectangle {
     }
 
     component SideFade: Rectangle {
+        id: fade
         property var stops: [0.92, 0.65, 0.15]
+        property var positions: [0.34, 0.62]
         anchors.fill: parent
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0 + stops[0]) }
-            GradientStop { position: 0.34; color: Theme.alpha(Theme.background, stops[1]) }
-            GradientStop { position: 0.62; color: Theme.alpha(Theme.background, stops[2]) }
+            GradientStop { position: 0; color: Theme.alpha(Theme.background, fade.stops[0]) }
+            GradientStop { position: fade.positions[0]; color: Theme.alpha(Theme.background, fade.stops[1]) }
+            GradientStop { position: fade.positions[1]; color: Theme.alpha(Theme.background, fade.stops[2]) }
             GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
         }
     }

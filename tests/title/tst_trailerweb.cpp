@@ -1,5 +1,4 @@
 // needs-display
-// plain-build-only
 // The trailer page in the real web engine, against the stand-in over TLS: the address, the
 // "tsr" message, the commands, the navigation rules, new windows, the sheet's close and a
 // server whose certificate is not the stand-in's.
@@ -22,6 +21,14 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
+
+// Under AddressSanitizer: the web engine's own library frees some of its objects with a sized
+// delete of another size when a view goes (inside WebContentsAdapter's destructor, not our
+// code). Only that check is relaxed, and only in this program.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
 
 namespace {
 constexpr int kWebWait = 30000;
