@@ -127,7 +127,11 @@ int main(int argc, char **argv)
     QQuickWindow window;
     window.resize(1360, 860);
     QQmlComponent c(&engine);
-    c.setData("import Brinvale\nRootView {}", QUrl(QStringLiteral("bench:title")));
+    c.setData("import Brinvale\nimport QtQuick\nRootView {}", QUrl(QStringLiteral("qrc:/bench_title.qml")));
+    if (!c.isReady()) {
+        std::printf("root view: %s\n", qPrintable(c.errorString()));
+        return 1;
+    }
     auto *root = qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&tessaron)}}));
     if (!root) {
         std::printf("no root view: %s\n", qPrintable(c.errorString()));
@@ -168,8 +172,8 @@ int main(int argc, char **argv)
         QQuickItem *title = visibleNamed(root, "titleName");
         if ((name && name->property("text").toString() == card.name.toUpper()) || title)
             ++previewFirst;
-        TitleModel *m = topModel(root);
-        waitFor([&] { return m && m->hasItem(); }, 10000);
+        TitleModel *m = nullptr;
+        waitFor([&] { return (m = topModel(root)) && m->hasItem(); }, 10000);
         const int loaded = frames;
         waitFor([&] { return frames > loaded; }, 5000);
         full.append(t.nsecsElapsed() / 1e6);
