@@ -49,24 +49,25 @@ QByteArray Pages::trailer(const QString &key, bool background)
 {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
     const QString k = valid.match(key).hasMatch() ? key : QString();
-    // No video files are needed: the "trailer" is an animation seeded by its key.
+    // A short clip in a video element (muted behind a title's hero, with sound in the sheet).
+    // cmd() takes the four commands; each one received is shown in the page's title and
+    // reported to /web/trailer_log.php, so tests can read what the page was told.
     const QString script = QStringLiteral(
-        "<canvas id=\"c\"></canvas><script>%1\n"
-        "var key='%2',bg=%3,playing=false,muted=true,t0=0,seed=0;\n"
-        "for(var i=0;i<key.length;i++)seed=(seed*31+key.charCodeAt(i))>>>0;\n"
-        "var c=document.getElementById('c'),x=c.getContext('2d');\n"
-        "function size(){c.width=innerWidth;c.height=innerHeight}size();onresize=size;\n"
-        "function frame(ts){if(!t0)t0=ts;var t=(ts-t0)/1000,w=c.width,h=c.height;\n"
-        " var g=x.createLinearGradient(0,0,w,h);g.addColorStop(0,'hsl('+(seed%360)+',60%,30%)');\n"
-        " g.addColorStop(1,'hsl('+((seed>>8)%360)+',70%,10%)');x.fillStyle=g;x.fillRect(0,0,w,h);\n"
-        " for(var i=0;i<6;i++){x.beginPath();x.fillStyle='hsla('+((seed>>i)%360)+',80%,60%,0.25)';\n"
-        "  x.arc(w*(0.5+0.4*Math.sin(t*0.3+i)),h*(0.5+0.4*Math.cos(t*0.2+i*2)),h*0.2,0,7);x.fill()}\n"
-        " if(playing)requestAnimationFrame(frame)}\n"
-        "function cmd(n){if(n==='playVideo'){if(!playing){playing=true;requestAnimationFrame(frame);post('playing')}}\n"
-        " else if(n==='pauseVideo'){playing=false}else if(n==='mute'){muted=true}else if(n==='unMute'){muted=false}}\n"
-        "if(key)setTimeout(function(){cmd('playVideo')},bg?300:100);</script>")
-                               .arg(QLatin1String(kPost), k, background ? QStringLiteral("true") : QStringLiteral("false"));
-    return page(QStringLiteral("Trailer"), script, QStringLiteral("canvas{display:block}"));
+        "<video id=\"v\" src=\"/web/trailer.webm\" playsinline loop%4></video><script>%1\n"
+        "var key='%2',bg=%3,received=[],v=document.getElementById('v');\n"
+        "function note(n){received.push(n);document.title='cmds:'+received.join(',');\n"
+        " try{fetch('/web/trailer_log.php?key='+key+'&cmd='+encodeURIComponent(n),{cache:'no-store'})}catch(e){}}\n"
+        "function cmd(n){if(n!=='playVideo'&&n!=='pauseVideo'&&n!=='mute'&&n!=='unMute')return;note(n);\n"
+        " if(n==='playVideo'){var p=v.play();if(p&&p.catch)p.catch(function(){})}\n"
+        " else if(n==='pauseVideo')v.pause();else if(n==='mute')v.muted=true;else v.muted=false}\n"
+        "v.addEventListener('playing',function(){post('playing')});\n"
+        "document.title='cmds:';\n"
+        "</script>")
+                               .arg(QLatin1String(kPost), k, background ? QStringLiteral("true") : QStringLiteral("false"),
+                                    QString(background ? QStringLiteral(" muted") : QString()) + (k.isEmpty() ? QString() : QStringLiteral(" autoplay")));
+    return page(QStringLiteral("Trailer"), script,
+                QStringLiteral("html,body{background:transparent;overflow:hidden}"
+                               "video{display:block;width:100vw;height:100vh;object-fit:cover;background:transparent}"));
 }
 
 QByteArray Pages::embed(const Catalogue &catalogue, qint64 id, qint64 episode, const QString &mediaDir)

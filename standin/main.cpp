@@ -309,6 +309,20 @@ int main(int argc, char **argv)
         const Fields q = queryOf(req);
         html(res, Pages::trailer(q.value("key"), q.value("bg") == QLatin1String("1")));
     }));
+    // The trailer page's clip, made at build time (never kept in the sources).
+    server.Get("/web/trailer.webm", serve([&](const httplib::Request &, httplib::Response &res) {
+        QFile f(QStringLiteral(BRINVALE_STANDIN_TRAILER_CLIP));
+        if (!f.open(QIODevice::ReadOnly)) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        res.set_content(f.readAll().toStdString(), "video/webm");
+    }));
+    // Where the trailer page reports each command it ran; the request log is the record.
+    server.Get("/web/trailer_log.php", serve([&](const httplib::Request &, httplib::Response &res) {
+        res.status = 204;
+    }));
     server.Get("/web/embed.php", serve([&](const httplib::Request &req, httplib::Response &res) {
         const Fields q = queryOf(req);
         const auto id = numberField(q, "id", 1, Bounds::maxId);

@@ -1,14 +1,675 @@
+pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
+import QtQuick.Controls as C
+import Qt5Compat.GraphicalEffects as GE
 
-// Stand-in page until this screen is built.
-PlaceholderPage {
+// One title's page: the preview while it loads, then the hero with its muted trailer, the
+// actions and the sections. All state and rules are TitleModel's.
+Rectangle {
     id: page
     required property TessaronApp app
     required property var titleId
-    showBack: true
-    onBack: page.app.model.goBack()
-    kicker: "TITLE"
-    heading: page.app.model.hasPreview(page.titleId) ? page.app.model.preview(page.titleId).name : "Title"
-    note: "This page comes in a later version."
+
+    readonly property TitleModel model: TitleModel {
+        api: page.app.api
+        appModel: page.app.model
+        titleId: page.titleId
+        reduceMotion: Ui.reduceMotion
+    }
+    readonly property Item sheet: sheetLoader.item
+    readonly property Item inlineTrailer: inlineLoader.item
+    readonly property alias scroller: scroller
+
+    color: Theme.background
+
+    // The page task runs while the page is on screen and again each time it comes back.
+    onVisibleChanged: model.setOnScreen(visible)
+    Component.onCompleted: {
+        model.updateHeaderHeight(height)
+        model.setOnScreen(visible)
+    }
+    onHeightChanged: model.updateHeaderHeight(height)
+
+    Shortcut {
+        sequence: "Return"
+        enabled: page.visible && page.model.hasItem && !page.model.showTrailer
+        onActivated: page.model.play()
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "titleScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.height
+        boundsBehavior: Flickable.StopAtBounds
+        C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
+
+        Column {
+            id: content
+            width: scroller.width
+
+            // ---- loading placeholder -------------------------------------------------
+            Item {
+                id: placeholder
+                objectName: "placeholderHero"
+                visible: !page.model.hasItem && !page.model.hasError
+                width: parent.width
+                height: visible ? page.model.headerHeight : 0
+                clip: true
+                readonly property bool hasPreview: page.model.hasPreview
+                readonly property var preview: page.model.preview
+
+                ArtView {
+                    anchors.fill: parent
+                    visible: placeholder.hasPreview
+                    url: placeholder.preview.backdrop !== "" ? placeholder.preview.backdrop : placeholder.preview.poster
+                    fallback: placeholder.preview.poster !== "" ? placeholder.preview.poster : placeholder.preview.backdrop
+                    title: placeholder.preview.name
+                }
+                RoundedGradient {
+                    anchors.fill: parent
+                    visible: !placeholder.hasPreview
+                    colors: Theme.skeletonFill
+                }
+                SideFade { stops: [0.88, 0.6, 0.15]; positions: [0.32, 0.6] }
+                BottomFade {}
+
+                Row {
+                    anchors { left: parent.left; leftMargin: 56; right: parent.right; rightMargin: 56; bottom: parent.bottom; bottomMargin: 40 }
+                    spacing: 40
+
+                    Item {
+                        width: 250
+                        height: 375
+                        anchors.bottom: parent.bottom
+                        ArtView {
+                            anchors.fill: parent
+                            visible: placeholder.hasPreview
+                            radius: 16
+                            url: placeholder.preview.poster !== "" ? placeholder.preview.poster : placeholder.preview.backdrop
+                            fallback: placeholder.preview.backdrop
+                            title: placeholder.preview.name
+                        }
+                        Skeleton {
+                            anchors.fill: parent
+                            visible: !placeholder.hasPreview
+                            radius: 16
+                        }
+                    }
+                    Column {
+                        anchors.bottom: parent.bottom
+                        spacing: 14
+                        width: Math.min(820, parent.width - 290)
+
+                        Text {
+                            objectName: "placeholderName"
+                            visible: placeholder.hasPreview
+                            width: parent.width
+                            text: placeholder.preview.name.toUpperCase()
+                            color: Theme.text
+                            font: Fonts.displayFont(68)
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        Skeleton { visible: !placeholder.hasPreview; width: 420; height: 60; radius: 8 }
+                        Skeleton { width: 260; height: 14; radius: 6 }
+                        Skeleton { width: 560; height: 14; radius: 6 }
+                        Skeleton { width: 520; height: 14; radius: 6 }
+                        Item {
+                            width: 420
+                            height: 56
+                            Skeleton { y: 10; width: 420; height: 46; radius: 12 }
+                        }
+                    }
+                }
+
+                TopBar { showSound: false }
+            }
+
+            // ---- loaded title --------------------------------------------------------
+            Item {
+                id: hero
+                objectName: "hero"
+                visible: page.model.hasItem
+                width: parent.width
+                height: visible ? page.model.headerHeight : 0
+                clip: true
+                readonly property var item: page.model.item
+
+                ArtView {
+                    objectName: "backdrop"
+                    anchors.fill: parent
+                    url: hero.item.backdrop !== "" ? hero.item.backdrop : hero.item.poster
+                    fallback: hero.item.poster !== "" ? hero.item.poster : hero.item.backdrop
+                    title: hero.item.name
+                }
+
+                // The muted trailer, made only once it may start; it fades in once the page
+                // says it plays, and never takes the pointer.
+                Loader {
+                    id: inlineLoader
+                    objectName: "inlineTrailer"
+                    anchors.fill: parent
+                    readonly property bool wanted: page.model.trailerStarted && page.model.trailerKey !== ""
+                    enabled: false
+                    opacity: page.model.trailer.playing ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 1100; easing.type: Easing.InOutQuad } }
+                    onWantedChanged: if (wanted) load()
+                    Component.onCompleted: if (wanted) load()
+                    function load() {
+                        if (!item)
+                            setSource("TrailerWeb.qml", { key: page.model.trailerKey, background: true,
+                                      controller: page.model.trailer, host: page.model.serviceHost })
+                    }
+                }
+
+                SideFade { stops: [0.92, 0.65, 0.15]; positions: [0.34, 0.62] }
+                BottomFade {}
+
+                Row {
+                    anchors { left: parent.left; leftMargin: 56; right: parent.right; rightMargin: 56; bottom: parent.bottom; bottomMargin: 40 }
+                    spacing: 40
+
+                    Item {
+                        width: 250
+                        height: 375
+                        anchors.bottom: parent.bottom
+                        GE.RectangularGlow {
+                            anchors.fill: parent
+                            anchors.topMargin: 18
+                            anchors.bottomMargin: -18
+                            glowRadius: 30
+                            cornerRadius: 16 + glowRadius
+                            color: Qt.rgba(0, 0, 0, 0.7)
+                        }
+                        ArtView {
+                            objectName: "poster"
+                            anchors.fill: parent
+                            radius: 16
+                            url: hero.item.poster !== "" ? hero.item.poster : hero.item.backdrop
+                            fallback: hero.item.backdrop
+                            title: hero.item.name
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 16
+                            color: "transparent"
+                            border.width: 1
+                            border.color: Theme.border
+                        }
+                    }
+
+                    Column {
+                        id: info
+                        anchors.bottom: parent.bottom
+                        width: Math.min(820, parent.width - 290)
+
+                        Text {
+                            objectName: "kicker"
+                            text: page.model.kicker
+                            color: Theme.accent
+                            font.pixelSize: 12
+                            font.bold: true
+                            font.letterSpacing: 1.6
+                        }
+                        Item { width: 1; height: 6 }
+                        Text {
+                            objectName: "titleName"
+                            width: parent.width
+                            text: hero.item.name.toUpperCase()
+                            color: Theme.text
+                            font: Fonts.displayFont(68)
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 41
+                        }
+                        Item { width: 1; height: 10 }
+                        Text {
+                            objectName: "metaLine"
+                            width: parent.width
+                            text: page.model.metaText
+                            color: Theme.textSecondary
+                            font: Fonts.system(15)
+                            elide: Text.ElideRight
+                        }
+                        Item { width: 1; height: 12 }
+                        Row {
+                            objectName: "genreChips"
+                            spacing: 8
+                            Repeater {
+                                model: hero.item.genreList
+                                delegate: Rectangle {
+                                    required property string modelData
+                                    width: genre.implicitWidth + 28
+                                    height: genre.implicitHeight + 12
+                                    radius: height / 2
+                                    color: Theme.panel
+                                    border.width: 1
+                                    border.color: Theme.border
+                                    Accessible.name: modelData
+                                    Text {
+                                        id: genre
+                                        anchors.centerIn: parent
+                                        text: parent.modelData
+                                        color: Theme.textSecondary
+                                        font: Fonts.system(13, Font.DemiBold)
+                                    }
+                                }
+                            }
+                        }
+                        Item { width: 1; height: 10; visible: highlightsText.visible }
+                        Text {
+                            id: highlightsText
+                            objectName: "highlights"
+                            visible: text !== ""
+                            text: page.model.highlights
+                            color: Theme.green
+                            font: Fonts.system(14, Font.Bold)
+                        }
+                        Item { width: 1; height: 12 }
+                        Text {
+                            objectName: "description"
+                            width: parent.width
+                            text: page.model.descriptionText
+                            color: Theme.textSecondary
+                            font: Fonts.system(16)
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 4
+                            elide: Text.ElideRight
+                        }
+                        Item { width: 1; height: 10; visible: credits.visible }
+                        Column {
+                            id: credits
+                            objectName: "credits"
+                            visible: page.model.credits.length > 0
+                            spacing: 3
+                            Repeater {
+                                model: page.model.creditParts
+                                delegate: Row {
+                                    required property var modelData
+                                    Accessible.name: modelData.label + ":" + modelData.rest
+                                    Text {
+                                        text: parent.modelData.label + ":"
+                                        color: Theme.textSecondary
+                                        font: Fonts.system(14, Font.Bold)
+                                    }
+                                    Text {
+                                        text: parent.modelData.rest
+                                        color: Theme.textMuted
+                                        font: Fonts.system(14)
+                                    }
+                                }
+                            }
+                        }
+                        Item { width: 1; height: 22 }
+                        Row {
+                            objectName: "buttons"
+                            spacing: 12
+                            PrimaryButton {
+                                objectName: "playButton"
+                                text: page.model.playLabel
+                                iconName: "play"
+                                Accessible.name: text
+                                onClicked: page.model.play()
+                            }
+                            GhostButton {
+                                objectName: "saveButton"
+                                text: hero.item.saved ? "In My List" : "My List"
+                                iconName: hero.item.saved ? "check" : "plus"
+                                active: hero.item.saved
+                                Accessible.name: text
+                                onClicked: page.model.toggleSaved()
+                            }
+                            GhostButton {
+                                objectName: "likeButton"
+                                text: hero.item.liked ? "Liked" : "Like"
+                                iconName: "thumbs-up"
+                                iconFilled: hero.item.liked
+                                active: hero.item.liked
+                                Accessible.name: text
+                                onClicked: page.model.toggleLiked()
+                            }
+                            GhostButton {
+                                objectName: "trailerButton"
+                                visible: page.model.trailerKey !== ""
+                                text: "Trailer"
+                                iconName: "film"
+                                active: false
+                                Accessible.name: text
+                                onClicked: page.model.openTrailer()
+                            }
+                            GhostButton {
+                                objectName: "copyLinkButton"
+                                text: "Copy link"
+                                iconName: "link"
+                                active: false
+                                Accessible.name: text
+                                onClicked: page.model.copyLink()
+                            }
+                        }
+                    }
+                }
+
+                TopBar { showSound: page.model.trailer.playing }
+            }
+
+            // ---- sections ------------------------------------------------------------
+            Column {
+                id: sections
+                objectName: "sections"
+                visible: page.model.hasItem
+                x: 56
+                width: parent.width - 112
+                topPadding: 16
+                bottomPadding: 50
+
+                Column {
+                    id: seasonsSection
+                    objectName: "seasonsSection"
+                    visible: page.model.isSeries
+                    width: parent.width
+                    spacing: 12
+                    bottomPadding: 34
+
+                    SectionHeading { text: "Seasons & episodes" }
+                    Row {
+                        objectName: "seasonChips"
+                        visible: page.model.seasons.length >= 2
+                        spacing: 8
+                        Repeater {
+                            model: page.model.seasons
+                            delegate: ChipButton {
+                                required property var modelData
+                                text: "Season " + modelData
+                                on: modelData === page.model.season
+                                Accessible.name: text
+                                onClicked: page.model.selectSeason(modelData)
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "seasonsEmpty"
+                        visible: page.model.seasons.length === 0
+                        text: "Episodes have not been published yet."
+                        color: Theme.textMuted
+                        font: Fonts.system(14)
+                    }
+                    Item {
+                        visible: page.model.seasons.length > 0 && page.model.episodesLoading
+                        width: 60
+                        height: 60
+                        LoadingRing { anchors.centerIn: parent; size: 40; glyph: true }
+                    }
+                    Text {
+                        objectName: "episodesEmpty"
+                        visible: page.model.seasons.length > 0 && !page.model.episodesLoading && page.model.episodes.count === 0
+                        text: "No published episodes in this season."
+                        color: Theme.textMuted
+                        font: Fonts.system(14)
+                    }
+                    Column {
+                        objectName: "episodeList"
+                        visible: page.model.seasons.length > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
+                        width: Math.min(980, parent.width)
+                        spacing: 10
+                        Repeater {
+                            model: page.model.episodes
+                            delegate: EpisodeRow {
+                                required property var episodeId
+                                width: parent ? parent.width : 980
+                                onPlay: page.model.playEpisodeId(episodeId)
+                            }
+                        }
+                    }
+                }
+
+                Column {
+                    id: castSection
+                    objectName: "castSection"
+                    visible: page.model.people.count > 0
+                    width: parent.width
+                    spacing: 14
+                    bottomPadding: 34
+
+                    SectionHeading { text: "Cast & crew" }
+                    ListView {
+                        objectName: "castList"
+                        width: parent.width
+                        height: 200
+                        orientation: ListView.Horizontal
+                        spacing: 16
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: page.model.people
+                        delegate: Column {
+                            id: person
+                            required property string name
+                            required property string role
+                            required property string image
+                            required property bool isCrew
+                            required property string initials
+                            required property bool hasPhoto
+                            width: 136
+                            spacing: 4
+                            Accessible.name: name
+
+                            Item {
+                                width: 116
+                                height: 116
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 58
+                                    gradient: Gradient {
+                                        GradientStop { position: 0; color: Theme.skeletonFillStart }
+                                        GradientStop { position: 1; color: Theme.skeletonFillEnd }
+                                    }
+                                }
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: person.initials
+                                    color: Theme.textDim
+                                    font: Fonts.system(28, Font.Bold)
+                                }
+                                CachedImage {
+                                    anchors.fill: parent
+                                    visible: person.hasPhoto
+                                    url: person.hasPhoto ? person.image : ""
+                                    radius: 58
+                                    ringSize: 0
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 58
+                                    color: "transparent"
+                                    border.width: 1
+                                    border.color: Theme.border
+                                }
+                            }
+                            Item { width: 1; height: 4 }
+                            Text {
+                                width: parent.width
+                                text: person.name
+                                color: Theme.text
+                                font: Fonts.system(14, Font.Bold)
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                width: parent.width
+                                text: person.role
+                                color: person.isCrew ? Theme.accent : Theme.textMuted
+                                font: Fonts.system(12)
+                                horizontalAlignment: Text.AlignHCenter
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+                    }
+                }
+
+                RowView {
+                    objectName: "similarRow"
+                    visible: page.model.similar.count > 0
+                    width: parent.width
+                    header: "More like this"
+                    items: page.model.similar
+                    kind: CardKind.Poster
+                    appModel: page.app.model
+                }
+
+                Column {
+                    id: reviewsSection
+                    objectName: "reviewsSection"
+                    width: parent.width
+                    spacing: 12
+
+                    SectionHeading { text: "Audience reviews" }
+                    Text {
+                        objectName: "noReviews"
+                        visible: !page.model.hasReviews
+                        text: "No reviews yet."
+                        color: Theme.textMuted
+                        font: Fonts.system(14)
+                    }
+                    Repeater {
+                        model: page.model.reviews
+                        delegate: Rectangle {
+                            id: review
+                            required property var modelData
+                            width: Math.min(900, reviewsSection.width)
+                            height: reviewColumn.implicitHeight + 36
+                            radius: 14
+                            color: Theme.panel
+                            border.width: 1
+                            border.color: Theme.hairline
+                            Accessible.name: modelData.name
+                            Column {
+                                id: reviewColumn
+                                x: 18
+                                y: 18
+                                width: parent.width - 36
+                                spacing: 8
+                                Row {
+                                    spacing: 12
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: review.modelData.name
+                                        color: Theme.text
+                                        font: Fonts.system(15, Font.Bold)
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "\u2605 " + review.modelData.rating + "/10"
+                                        color: Theme.accent
+                                        font: Fonts.system(14, Font.Bold)
+                                    }
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: review.modelData.body
+                                    color: Theme.textSecondary
+                                    font: Fonts.system(14)
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ErrorPanel {
+        objectName: "titleError"
+        anchors.fill: parent
+        visible: page.model.hasError
+        title: "Couldn\u2019t open this title"
+        message: page.model.error
+        onRetry: page.model.retry()
+    }
+
+    // The trailer sheet: its own controller and page; closing it silences that page at once.
+    // Made from its file, like the trailer view, each time it opens.
+    Loader {
+        id: sheetLoader
+        objectName: "trailerSheet"
+        anchors.fill: parent
+        readonly property bool wanted: page.model.showTrailer
+        onWantedChanged: {
+            if (wanted) {
+                setSource("TrailerSheet.qml", { key: page.model.trailerKey,
+                          title: page.model.hasItem ? page.model.item.name : "",
+                          host: page.model.serviceHost })
+            } else {
+                source = ""
+            }
+        }
+        onLoaded: {
+            item.forceActiveFocus()
+            item.closed.connect(page.model.closeTrailer)
+        }
+    }
+
+    component SectionHeading: Text {
+        color: Theme.text
+        font: Fonts.boldFont(26)
+    }
+
+    component SideFade: Rectangle {
+        id: fade
+        property var stops: [0.92, 0.65, 0.15]
+        property var positions: [0.34, 0.62]
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.alpha(Theme.background, fade.stops[0]) }
+            GradientStop { position: fade.positions[0]; color: Theme.alpha(Theme.background, fade.stops[1]) }
+            GradientStop { position: fade.positions[1]; color: Theme.alpha(Theme.background, fade.stops[2]) }
+            GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
+        }
+    }
+
+    component BottomFade: Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.4) }
+            GradientStop { position: 0.3; color: Theme.alpha(Theme.background, 0) }
+            GradientStop { position: 0.7; color: Theme.alpha(Theme.background, 0.6) }
+            GradientStop { position: 1; color: Theme.background }
+        }
+    }
+
+    component TopBar: Item {
+        property bool showSound: false
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 36; rightMargin: 36; topMargin: 40 }
+        height: 44
+        GhostButton {
+            objectName: "backButton"
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            text: "Back"
+            iconName: "chevron-left"
+            active: false
+            Accessible.name: "Back"
+            onClicked: page.model.goBack()
+        }
+        GhostButton {
+            objectName: "soundButton"
+            visible: parent.showSound
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            iconName: page.model.trailer.muted ? "volume-x" : "volume-2"
+            active: !page.model.trailer.muted
+            Accessible.name: "Trailer sound"
+            C.ToolTip.visible: hovered
+            C.ToolTip.text: "Trailer sound"
+            onClicked: page.model.toggleTrailerSound()
+        }
+    }
 }

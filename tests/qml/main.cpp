@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
@@ -107,6 +108,12 @@ public:
         live();
         return m_live->standin.count(actionOrPath);
     }
+    // Opens a title page of the live application by id, as a card would (without a preview).
+    Q_INVOKABLE void openLiveTitle(qint64 id)
+    {
+        live();
+        m_live->app->model()->push(Route::title(id));
+    }
 
     // Pictures: only when BRINVALE_SHOTS_DIR is set (the Xvfb run); otherwise an empty path.
     bool shooting() const { return !shotsDir().isEmpty(); }
@@ -178,5 +185,13 @@ private:
     Fixture m_fixture;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
+// The web engine is set up before the application object, as the application does, so a view
+// that shows a trailer can start it (nothing starts until one does).
+int main(int argc, char **argv)
+{
+    QtWebEngineQuick::initialize();
+    QTEST_SET_MAIN_SOURCE_PATH
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "views", nullptr, &setup);
+}
 #include "main.moc"

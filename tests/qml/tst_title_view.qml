@@ -1,0 +1,109 @@
+import Brinvale
+import QtQuick
+import QtTest
+
+// The title page where it lives (in the root view beside the sidebar), against the stand-in.
+// Reduce motion is on here, so no trailer view (and no web engine) is made.
+Item {
+    id: top
+    width: 1360
+    height: 860
+
+    Component {
+        id: rootComponent
+        RootView { anchors.fill: parent; app: fixture.live }
+    }
+
+    TestCase {
+        name: "TitleView"
+        when: windowShown
+
+        property bool motionBefore: false
+        function initTestCase() {
+            motionBefore = Ui.reduceMotion
+            Ui.reduceMotion = true
+        }
+        function cleanupTestCase() { Ui.reduceMotion = motionBefore }
+        function cleanup() {
+            while (fixture.live.model.path.count > 0)
+                fixture.live.model.goBack()
+        }
+
+        function topPage(root) {
+            const detail = findChild(root, "detail")
+            for (let i = detail.children.length - 1; i >= 0; --i) {
+                const c = detail.children[i]
+                if (c.visible && c.item && c.item.model && c.item.model.titleId !== undefined)
+                    return c.item
+            }
+            return null
+        }
+
+        function openPage(root, id) {
+            fixture.openLiveTitle(id)
+            let page = null
+            tryVerify(() => (page = topPage(root)) !== null && page.titleId === id)
+            return page
+        }
+
+        function test_series() {
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 85)
+            tryVerify(() => page.model.hasItem && page.model.episodes.count === 7, 10000)
+            compare(findChild(page, "kicker").text, "TV SERIES \u00B7 17 EPISODES")
+            verify(findChild(page, "seasonChips").visible)
+            verify(findChild(page, "episodeList").visible)
+            verify(!findChild(page, "seasonsEmpty").visible)
+            // A season chip reads that season.
+            page.model.selectSeason(2)
+            tryVerify(() => !page.model.episodesLoading && page.model.episodes.count === 6, 10000)
+            // With reduce motion the key is kept (Trailer button) but nothing starts.
+            verify(page.model.trailerKey.length === 11)
+            verify(findChild(page, "trailerButton").visible)
+            verify(!page.model.trailerStarted)
+            compare(page.inlineTrailer, null)
+            // Back pops the page.
+            mouseClick(findChild(page, "backButton"))
+            compare(fixture.live.model.path.count, 0)
+        }
+
+        function test_movieActions() {
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 1)
+            tryVerify(() => page.model.hasItem, 10000)
+            compare(findChild(page, "kicker").text, "MOVIE")
+            verify(!findChild(page, "seasonsSection").visible)
+            compare(findChild(page, "playButton").text, "Play")
+            // Return plays the title from wherever the focus is.
+            keyClick(Qt.Key_Return)
+            compare(fixture.live.model.path.count, 2)
+        }
+
+        function test_failedReadShowsTheErrorPanel() {
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 987654)
+            const panel = findChild(page, "titleError")
+            tryVerify(() => panel.visible, 10000)
+            compare(panel.title, "Couldn\u2019t open this title")
+            compare(panel.message, "This title is no longer available.")
+            verify(!page.model.hasItem)
+        }
+
+        SignalSpy { id: loads; signalName: "loadFinished" }
+
+        function test_readsAgainWhenBackOnScreen() {
+            const root = createTemporaryObject(rootComponent, top)
+            const first = openPage(root, 3)
+            tryVerify(() => first.model.hasItem, 10000)
+            loads.target = first.model
+            loads.clear()
+            const second = openPage(root, 4)
+            tryVerify(() => second.model.hasItem, 10000)
+            compare(loads.count, 0)
+            fixture.live.model.goBack()
+            // The page comes back on screen and reads again.
+            tryVerify(() => topPage(root) === first)
+            tryVerify(() => loads.count === 1, 10000)
+        }
+    }
+}
