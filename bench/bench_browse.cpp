@@ -9,11 +9,7 @@
 #include "TessaronApp.h"
 #include "Updater.h"
 
-#if __has_include("ImageStore.h")
 #include "ImageStore.h"
-#else
-#include "Cache.h"
-#endif
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "Api.h"
 #include "AppModel.h"
 #include "BuildConfig.h"
-#include "Cache.h"
+#include "ImageStore.h"
 #include "TextUtil.h"
 
 #include <QCoro/QCoroFuture>
