@@ -10,4 +10,8 @@ inline constexpr const char watchlistKey[] = "in_list";
 // The "type" value that marks a TV series (any other type is a movie).
 inline constexpr const char seriesType[] = "series";
 inline constexpr const char movieType[] = "movie";
+// Key of the episode's name in a "sources" answer.
+inline constexpr const char episodeNameKey[] = "episode_name";
+// Key of the watch position (whole seconds) in "sources" answers and "progress" writes.
+inline constexpr const char positionKey[] = "position";
 }
