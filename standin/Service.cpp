@@ -666,6 +666,14 @@ Reply Service::sources(Ctx &c)
     const EpisodeInfo *next = e ? nextEpisode(*e) : nullptr;
     QJsonArray list;
     if (!t->isSeries() || e) {
+        // Every fifth title with a stream offers an HLS stream first, so both stream kinds play.
+        const bool hls = t->id % 5 == 0
+            && std::any_of(t->sources.begin(), t->sources.end(),
+                           [](const QJsonValue &v) { return v.toObject().contains("file"); });
+        if (hls)
+            list.append(QJsonObject{{"kind", "stream"},
+                                    {"url", QStringLiteral("%1/media/stream.m3u8").arg(m_base)},
+                                    {"label", "Auto"}});
         for (const auto &v : t->sources) {
             const QJsonObject s = v.toObject();
             const QString kind = s.value("kind").toString();
@@ -681,11 +689,11 @@ Reply Service::sources(Ctx &c)
                     {kTitle, t->name},
                     {"type", t->type},
                     {"episode", episodeId},
-                    {"episode_name", e ? e->name : QString()},
+                    {ServiceKeys::episodeNameKey, e ? e->name : QString()},
                     {"season", e ? e->season : 0},
                     {"episode_number", e ? e->number : 0},
                     {"next_episode", next ? next->id : 0},
-                    {"position", h && !h->finished() ? h->position : 0},
+                    {ServiceKeys::positionKey, h && !h->finished() ? h->position : 0},
                     {"duration_seconds", e ? e->duration : t->duration},
                     {"poster", img("poster", t->id)},
                     {"backdrop", img("backdrop", t->id)},
@@ -784,7 +792,7 @@ Reply Service::progress(Ctx &c)
     h.titleId = t->id;
     h.episodeId = qMax<qint64>(0, episodeId);
     h.hidden = false;
-    const qint64 position = qMax<qint64>(0, intField(c.f, "position"));
+    const qint64 position = qMax<qint64>(0, intField(c.f, ServiceKeys::positionKey));
     const qint64 duration = intField(c.f, "duration");
     if (c.f.value("started") == QLatin1String("1")) {
         // An embedded page only says it started: keep a known position.
