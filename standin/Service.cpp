@@ -666,8 +666,8 @@ Reply Service::sources(Ctx &c)
     const EpisodeInfo *next = e ? nextEpisode(*e) : nullptr;
     QJsonArray list;
     if (!t->isSeries() || e) {
-        // Every fifth title with a stream offers an HLS stream first, so both stream kinds play.
-        const bool hls = t->id % 5 == 0
+        // Every sixth title with a stream offers an HLS stream first, so both stream kinds play.
+        const bool hls = t->id % 6 == 0
             && std::any_of(t->sources.begin(), t->sources.end(),
                            [](const QJsonValue &v) { return v.toObject().contains("file"); });
         if (hls)
