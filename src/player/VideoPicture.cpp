@@ -1,4 +1,4 @@
-#include "VideoSurface.h"
+#include "VideoPicture.h"
 
 #include "MpvEngine.h"
 
@@ -39,7 +39,7 @@ public:
 
     void synchronize(QQuickFramebufferObject *item) override
     {
-        auto *surface = static_cast<VideoSurface *>(item);
+        auto *surface = static_cast<VideoPicture *>(item);
         m_window = surface->window();
         auto *mpv = qobject_cast<MpvEngine *>(surface->m_engine.data());
         std::shared_ptr<MpvCore> core = mpv ? mpv->core() : nullptr;
@@ -102,7 +102,7 @@ private:
     QQuickWindow *m_window = nullptr;
 };
 
-VideoSurface::VideoSurface(QQuickItem *parent)
+VideoPicture::VideoPicture(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
     , m_frames(new VideoFrames, [](VideoFrames *f) { f->deleteLater(); })
 {
@@ -114,9 +114,9 @@ VideoSurface::VideoSurface(QQuickItem *parent)
     }, Qt::QueuedConnection);
 }
 
-VideoSurface::~VideoSurface() = default;
+VideoPicture::~VideoPicture() = default;
 
-void VideoSurface::setEngine(PlayerEngine *engine)
+void VideoPicture::setEngine(PlayerEngine *engine)
 {
     if (m_engine == engine)
         return;  // the same engine keeps its picture untouched
@@ -127,9 +127,9 @@ void VideoSurface::setEngine(PlayerEngine *engine)
     update();
 }
 
-QQuickFramebufferObject::Renderer *VideoSurface::createRenderer() const
+QQuickFramebufferObject::Renderer *VideoPicture::createRenderer() const
 {
     return new VideoRenderer(m_frames);
 }
 
-#include "VideoSurface.moc"
+#include "VideoPicture.moc"

@@ -11,7 +11,7 @@
 
 class VideoFrames;
 
-class VideoSurface : public QQuickFramebufferObject
+class VideoPicture : public QQuickFramebufferObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,8 +20,8 @@ class VideoSurface : public QQuickFramebufferObject
     Q_PROPERTY(int framesShown READ framesShown NOTIFY framesShownChanged)
 
 public:
-    explicit VideoSurface(QQuickItem *parent = nullptr);
-    ~VideoSurface() override;
+    explicit VideoPicture(QQuickItem *parent = nullptr);
+    ~VideoPicture() override;
 
     PlayerEngine *engine() const { return m_engine; }
     void setEngine(PlayerEngine *engine);
