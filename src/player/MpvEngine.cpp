@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -105,7 +106,17 @@ void MpvEngine::open(const QUrl &url)
         return;
     }
     m_hasItem = true;
-    const QByteArray u = url.toString(QUrl::FullyEncoded).toUtf8();
+    m_pendingUrl = url.toString(QUrl::FullyEncoded).toUtf8();
+    if (m_renderReady)
+        renderReady();
+}
+
+void MpvEngine::renderReady()
+{
+    m_renderReady = true;
+    if (!m_core || m_pendingUrl.isEmpty())
+        return;
+    const QByteArray u = std::exchange(m_pendingUrl, QByteArray());
     const char *cmd[] = {"loadfile", u.constData(), "replace", nullptr};
     mpv_command_async(m_core->handle, 0, cmd);
 }
@@ -256,8 +267,15 @@ void MpvEngine::updateControl()
         return;
     Control c = m_paused ? Control::Paused
         : (m_pausedForCache || m_coreIdle) ? Control::Waiting : Control::Playing;
-    if (m_ended && c == Control::Waiting)
-        c = Control::Paused;  // idle at the end is not waiting for data
+    if (c == Control::Waiting && !m_pausedForCache) {
+        // The core also idles at the end of the file, sometimes before eof-reached is
+        // reported: that is not waiting for data.
+        int eof = 0;
+        mpv_get_property(m_core->handle, "eof-reached", MPV_FORMAT_FLAG, &eof);
+        const bool atEnd = std::isfinite(m_duration) && std::isfinite(m_position) && m_position >= m_duration - 0.25;
+        if (m_ended || eof || atEnd)
+            c = Control::Paused;
+    }
     if (c == m_control)
         return;
     m_control = c;

@@ -48,6 +48,9 @@ public:
     void setMuted(bool m) override;
 
     std::shared_ptr<MpvCore> core() const { return m_core; }
+    // mpv's video output needs the surface's render context before a file opens: the surface
+    // calls this once its context for this engine exists, and the file opens then.
+    void renderReady();
     bool valid() const { return m_core != nullptr; }
 
 private:
@@ -57,6 +60,8 @@ private:
 
     std::shared_ptr<MpvCore> m_core;
     std::unique_ptr<QTemporaryFile> m_caFile;
+    QByteArray m_pendingUrl;
+    bool m_renderReady = false;
     bool m_hasItem = false;
     bool m_loaded = false;
     bool m_ended = false;

@@ -17,6 +17,8 @@ class VideoFrames : public QObject
 signals:
     void frameReady();
     void frameDrawn();
+    // A render context now exists for this core (compared by address only).
+    void contextCreated(quintptr core);
 };
 
 namespace {
@@ -60,6 +62,7 @@ public:
             return;
         }
         mpv_render_context_set_update_callback(m_ctx, onMpvUpdate, m_frames.get());
+        emit m_frames->contextCreated(reinterpret_cast<quintptr>(m_core.get()));
     }
 
     void render() override
@@ -106,8 +109,12 @@ VideoPicture::VideoPicture(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
     , m_frames(new VideoFrames, [](VideoFrames *f) { f->deleteLater(); })
 {
-    setMirrorVertically(true);
     connect(m_frames.get(), &VideoFrames::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
+    connect(m_frames.get(), &VideoFrames::contextCreated, this, [this](quintptr core) {
+        auto *mpv = qobject_cast<MpvEngine *>(m_engine.data());
+        if (mpv && reinterpret_cast<quintptr>(mpv->core().get()) == core)
+            mpv->renderReady();
+    }, Qt::QueuedConnection);
     connect(m_frames.get(), &VideoFrames::frameDrawn, this, [this] {
         ++m_framesShown;
         emit framesShownChanged();

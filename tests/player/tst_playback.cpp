@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtTest>
 #include <clocale>
 
@@ -236,6 +237,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();  // a failing stream falls back to the embedded page
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     TestPlayback t;
