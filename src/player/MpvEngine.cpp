@@ -65,9 +65,7 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     setOption(h, "pause", "yes");
     setOption(h, "input-default-bindings", "no");
     setOption(h, "osc", "no");
-    setOption(h, "terminal", qEnvironmentVariableIsSet("BRINVALE_MPV_LOG") ? "yes" : "no");
-    if (qEnvironmentVariableIsSet("BRINVALE_MPV_LOG"))
-        setOption(h, "msg-level", "all=v");
+    setOption(h, "terminal", "no");
     setOption(h, "config", "no");
     if (!options.audioOutput.isEmpty())
         setOption(h, "ao", options.audioOutput.toUtf8());
