@@ -1,4 +1,6 @@
 // needs-display
+// plain-build-only: the web engine's own code trips AddressSanitizer (new-delete-type-mismatch
+// inside QtWebEngineCore when a view is destroyed), not ours.
 // The embedded player page in the real web engine: the main-frame navigation policy, no new
 // windows, and the loaded call after each finished main navigation.
 #include "StandinFixture.h"
