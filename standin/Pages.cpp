@@ -80,11 +80,16 @@ QByteArray Pages::embed(const Catalogue &catalogue, qint64 id, qint64 episode, c
         ? QStringLiteral("<video id=\"v\" src=\"/media/%1\" controls autoplay playsinline></video>").arg(file)
         : QStringLiteral("<div id=\"v\" class=\"none\">%1 — playback test page</div>").arg(t->name.toHtmlEscaped());
     return page(t->name,
-                QStringLiteral("%1<script>%2\nvar v=document.getElementById('v');"
+                QStringLiteral("%1<nav><a id=\"sub\">More from this player</a> "
+                               "<a id=\"away\" href=\"https://example.com/\">Elsewhere</a></nav>"
+                               "<script>%2\nvar v=document.getElementById('v');"
+                               "document.getElementById('sub').href=location.protocol+'//www.'+location.host+'/web/apps.php';"
                                "if(v.play)v.addEventListener('playing',function(){post('playing')});"
                                "var episode=%3;</script>")
                     .arg(video, QLatin1String(kPost))
                     .arg(episode),
                 QStringLiteral("video{width:100vw;height:100vh;background:#000}"
+                               "nav{position:fixed;right:12px;bottom:12px;font:12px sans-serif}"
+                               "nav a{color:#9aa;margin-left:10px}"
                                ".none{display:flex;height:100vh;align-items:center;justify-content:center}"));
 }

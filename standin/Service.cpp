@@ -716,6 +716,14 @@ Reply Service::sources(Ctx &c)
     const EpisodeInfo *next = e ? nextEpisode(*e) : nullptr;
     QJsonArray list;
     if (!t->isSeries() || e) {
+        // Every sixth title with a stream offers an HLS stream first, so both stream kinds play.
+        const bool hls = t->id % 6 == 0
+            && std::any_of(t->sources.begin(), t->sources.end(),
+                           [](const QJsonValue &v) { return v.toObject().contains("file"); });
+        if (hls)
+            list.append(QJsonObject{{"kind", "stream"},
+                                    {"url", QStringLiteral("%1/media/stream.m3u8").arg(m_base)},
+                                    {"label", "Auto"}});
         for (const auto &v : t->sources) {
             const QJsonObject s = v.toObject();
             const QString kind = s.value("kind").toString();
@@ -731,11 +739,11 @@ Reply Service::sources(Ctx &c)
                     {kTitle, t->name},
                     {"type", t->type},
                     {"episode", episodeId},
-                    {"episode_name", e ? e->name : QString()},
+                    {ServiceKeys::episodeNameKey, e ? e->name : QString()},
                     {"season", e ? e->season : 0},
                     {"episode_number", e ? e->number : 0},
                     {"next_episode", next ? next->id : 0},
-                    {"position", h && !h->finished() ? h->position : 0},
+                    {ServiceKeys::positionKey, h && !h->finished() ? h->position : 0},
                     {"duration_seconds", e ? e->duration : t->duration},
                     {"poster", img("poster", t->id)},
                     {"backdrop", img("backdrop", t->id)},

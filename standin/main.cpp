@@ -28,6 +28,7 @@ struct Options
     QString cert;
     QString key;
     QString data = QStringLiteral(BRINVALE_STANDIN_DATA_DIR);
+    QString media = QStringLiteral(BRINVALE_STANDIN_MEDIA_DIR);
     bool testControl = false;
     QString seedsDir;  // --dump-seeds: write fuzz seeds there and exit
 };
@@ -45,6 +46,8 @@ bool parseArgs(int argc, char **argv, Options *o)
             o->key = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--data") && hasValue)
             o->data = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--media") && hasValue)
+            o->media = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--test-control"))
             o->testControl = true;
         else if (a == QLatin1String("--dump-seeds") && hasValue)
@@ -170,7 +173,7 @@ int main(int argc, char **argv)
     Options opt;
     if (!parseArgs(argc, argv, &opt)) {
         std::fprintf(stderr, "usage: brinvale-standin --cert FILE --key FILE [--port N] [--data DIR]"
-                             " [--test-control]\n       brinvale-standin --dump-seeds DIR [--data DIR]\n");
+                             " [--media DIR] [--test-control]\n       brinvale-standin --dump-seeds DIR [--data DIR]\n");
         return 2;
     }
     if (!opt.seedsDir.isEmpty())
@@ -215,7 +218,7 @@ int main(int argc, char **argv)
     Images images([&catalogue](const QString &kind, qint64 id) {
         return kind == QLatin1String("person") ? catalogue.hasPerson(int(id)) : catalogue.title(id) != nullptr;
     });
-    const QString mediaDir = opt.data + QStringLiteral("/media");
+    const QString mediaDir = opt.media;
 
     // Every route but the test control goes through here: the request is logged, and a
     // scripted answer, when one is queued, replaces or adjusts the normal one.

@@ -21,4 +21,9 @@ inline constexpr const char recommendedShowsKey[] = "recommended_shows";
 inline constexpr const char becauseItemsKey[] = "items";
 inline constexpr const char trendingTitle[] = "Trending now";
 inline constexpr const char seriesRowTitle[] = "Popular series";
+
+// Key of the episode's name in a "sources" answer.
+inline constexpr const char episodeNameKey[] = "episode_name";
+// Key of the watch position (whole seconds) in "sources" answers and "progress" writes.
+inline constexpr const char positionKey[] = "position";
 }

@@ -29,7 +29,9 @@ Item {
             fixture.app.model.play(6, 0)
             fixture.setOffer(false, "4.0", "", "", "")
             compare(fixture.app.model.path.count, 2)
-            verify(findChild(root, "updateCard").active)
+            // The player on top hides the optional card.
+            verify(fixture.app.model.playing)
+            verify(!findChild(root, "updateCard").shown)
             verify(!findChild(root, "updateGate").active)
             fixture.setOffer(true, "4.1", "", "", "")
             compare(fixture.app.model.path.count, 0)

@@ -1,0 +1,248 @@
+// needs-display
+// Real playback: libmpv drawing into the player screen, against the stand-in over TLS.
+#include "ApiTestSupport.h"
+#include "MpvEngine.h"
+#include "PlayerModel.h"
+#include "StandinFixture.h"
+#include "TessaronApp.h"
+#include "Updater.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QtTest>
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
+
+namespace {
+
+constexpr qint64 kMovie = 1;     // plays media/feature.mp4 (40 s) first
+constexpr qint64 kSeries = 86;   // plays media/episode.mp4 (8 s) first
+
+QString shotPath(const QString &name)
+{
+    QString dir = qEnvironmentVariable("BRINVALE_SHOTS_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+class TestPlayback : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    StandinFixture m_standin;
+    std::unique_ptr<Api> m_api;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<TessaronApp> m_app;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_page = nullptr;
+
+    PlayerModel *player() const { return m_page->property("player").value<PlayerModel *>(); }
+
+    bool signIn()
+    {
+        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
+                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
+        return finish(m_api->post(QStringLiteral("login"), f)).ok() && m_api->signedIn();
+    }
+
+    // The player screen as the root view makes it, with engines that need no audio device.
+    QQuickItem *openPlayer(qint64 id, qint64 episode, int countdownStepMs = 1000)
+    {
+        QQmlComponent c(m_engine.get());
+        c.setData("import Brinvale\nPlayerView { anchors.fill: parent }", QUrl(QStringLiteral("qrc:/test/Player.qml")));
+        QObject *o = c.beginCreate(m_engine->rootContext());
+        if (!o) {
+            qWarning() << c.errors();
+            return nullptr;
+        }
+        c.setInitialProperties(o, {{"app", QVariant::fromValue(m_app.get())},
+                                   {"playId", id},
+                                   {"playEpisode", episode}});
+        auto *model = o->property("player").value<PlayerModel *>();
+        model->setEngineFactory([] {
+            return static_cast<PlayerEngine *>(new MpvEngine(MpvEngine::Options{QStringLiteral("null")}));
+        });
+        model->setCountdownStep(countdownStepMs);
+        auto *item = qobject_cast<QQuickItem *>(o);
+        item->setParentItem(m_window->contentItem());
+        c.completeCreate();
+        return item;
+    }
+
+    void closePlayer()
+    {
+        delete m_page;
+        m_page = nullptr;
+    }
+
+    QList<QJsonObject> writes(const QString &action)
+    {
+        QList<QJsonObject> out;
+        for (const auto &v : m_standin.log()) {
+            const QJsonObject r = v.toObject();
+            if (r.value("action").toString() == action && r.value("method").toString() == QLatin1String("POST"))
+                out << r.value("form").toObject();
+        }
+        return out;
+    }
+
+    void shoot(const QString &name)
+    {
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(shotPath(name)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(startIsolated(m_home, m_standin));
+        TessaronApp::registerFonts();
+    }
+
+    void init()
+    {
+        QVERIFY(m_standin.reset());
+        m_api = std::make_unique<Api>(m_standin.host());
+        m_updater = std::make_unique<Updater>(m_api.get(), 330);
+        m_app = std::make_unique<TessaronApp>(m_api.get(), m_updater.get());
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1280, 760);
+        m_window->setColor(Qt::black);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        closePlayer();
+        m_window.reset();
+        m_engine.reset();
+        m_app.reset();
+        m_updater.reset();
+        m_api.reset();
+    }
+
+    // Plays the mp4 from the stored position, reports progress while playing, and the screen
+    // shows the picture with its controls.
+    void resumesAndReports()
+    {
+        QVERIFY(signIn());
+        // A stored position of 8 s in the 40 s feature (8 < 40 - 30).
+        QVERIFY(finish(m_api->post(QStringLiteral("progress"), {{"id", QString::number(kMovie)},
+                                                                  {"episode", "0"},
+                                                                  {"position", "8"},
+                                                                  {"duration", "40"}})).ok());
+        // The stream's first bytes come late, so the loading overlay can be seen.
+        QVERIFY(m_standin.script(QStringLiteral("/media/feature.mp4"), {{"delay_ms", 1500}}));
+        m_page = openPlayer(kMovie, 0);
+        QVERIFY(m_page);
+        QVERIFY(m_app->model()->playing());
+        PlayerModel *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->engine() != nullptr && !p->loaderTitle().isEmpty(), 10000);
+        QVERIFY(p->loading());
+        QTest::qWait(300);  // let the overlay draw
+        shoot(QStringLiteral("player-loading"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
+        QVERIFY(!p->loading());
+        QCOMPARE(p->toast(), QStringLiteral("Resuming at 0:08"));
+        const double at = p->engine()->position();
+        QVERIFY2(at >= 7.5 && at <= 9.0, qPrintable(QString::number(at)));
+        auto *picture = m_page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 2, 5000);
+        shoot(QStringLiteral("player-playing"));
+
+        // The first tick after the start (the resume seek counts) sends a report with the position.
+        QTRY_VERIFY_WITH_TIMEOUT(!writes(QStringLiteral("progress")).isEmpty(), 10000);
+        const QJsonObject w = writes(QStringLiteral("progress")).last();
+        QVERIFY(!w.contains("started"));
+        QVERIFY(w.value("position").toString().toInt() >= 8);
+        QCOMPARE(w.value("duration").toString(), QStringLiteral("40"));
+
+        // Leaving sends the final report and releases the engine.
+        m_standin.reset();
+        QVERIFY(signIn());
+        closePlayer();
+        QVERIFY(!m_app->model()->playing());
+        QTRY_VERIFY_WITH_TIMEOUT(!writes(QStringLiteral("progress")).isEmpty(), 5000);
+    }
+
+    // An episode's end starts the countdown; running out loads the next episode.
+    void countdownLoadsNext()
+    {
+        QVERIFY(signIn());
+        const Outcome first = finish(m_api->get(QStringLiteral("sources"), {{"id", QString::number(kSeries)}, {"episode", "0"}}));
+        QVERIFY(first.ok());
+        const qint64 next = (*first.data)["next_episode"].toInt();
+        QVERIFY(next > 0);
+        m_page = openPlayer(kSeries, 0, 150);
+        PlayerModel *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
+        // The 8 s episode plays to its end.
+        QTRY_VERIFY_WITH_TIMEOUT(p->countdown() >= 1, 20000);
+        QTest::qWait(100);
+        if (p->countdown() >= 5)
+            shoot(QStringLiteral("player-upnext"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->episode(), next, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
+    }
+
+    // A source whose server shows another certificate fails; the next one plays.
+    void otherCertificateFallsBack()
+    {
+        QTemporaryDir certs;
+        QVERIFY(certs.isValid());
+        const QString cert = certs.filePath(QStringLiteral("cert.pem"));
+        const QString key = certs.filePath(QStringLiteral("key.pem"));
+        QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+                                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
+                                    "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", key, "-out", cert}),
+                 0);
+        StandinFixture other;
+        QVERIFY(other.start({QStringLiteral("--cert"), cert, QStringLiteral("--key"), key}));
+        const QJsonArray sources{
+            QJsonObject{{"kind", "stream"}, {"url", other.baseUrl() + QStringLiteral("/media/episode.mp4")}},
+            QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/episode.mp4")}}};
+        const QJsonObject env{{"ok", true},
+                              {"data", QJsonObject{{"id", kMovie}, {"title", "Paper Ashes"}, {"episode", 0},
+                                                   {"season", 0}, {"next_episode", 0}, {"position", 0},
+                                                   {"sources", sources}}}};
+        QVERIFY(m_standin.script(QStringLiteral("sources"),
+                                 {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}}));
+        m_page = openPlayer(kMovie, 0);
+        PlayerModel *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
+        QCOMPARE(p->selected(), 1);
+        QVERIFY(!p->hasError());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();  // a failing stream falls back to the embedded page
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TestPlayback t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_playback.moc"
