@@ -98,11 +98,14 @@ int main(int argc, char **argv)
         QElapsedTimer total;
         total.start();
         QQmlComponent c(&engine);
-        c.setData("import Brinvale\nimport QtQuick\nWindow { width: 1360; height: 860; "
-                  "property alias root: root\n RootView { id: root; anchors.fill: parent } }", {});
-        QObject *obj = c.createWithInitialProperties({});
+        c.setData("import Brinvale\nimport QtQuick\nWindow { id: win; width: 1360; height: 860; "
+                  "required property TessaronApp app\n RootView { anchors.fill: parent; app: win.app } }", {});
+        QObject *obj = c.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&tessaron)}});
         auto *w = qobject_cast<QQuickWindow *>(obj);
-        w->property("root").value<QQuickItem *>()->setProperty("app", QVariant::fromValue(&tessaron));
+        if (!w) {
+            std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
+            std::exit(1);
+        }
         const double qmlMs = total.nsecsElapsed() / 1e6;
         const double frameMs = firstFrame(w) + qmlMs;
         QObject *screen = find(w, "screen");
