@@ -101,7 +101,8 @@ class TestPlayerModel : public QObject
         return out;
     }
 
-    // Every write started so far has reached the stand-in once a later read has.
+    // Lets the model's queued work run. Each write goes over a connection of its own, so a
+    // later read may land before it: counts of writes are waited for (QTRY_*), not read once.
     void settle()
     {
         for (int i = 0; i < 3; ++i)
@@ -335,22 +336,22 @@ private slots:
             settle();
         };
         run(5);  // first tick after the start: due at once
-        QCOMPARE(writes(QStringLiteral("progress")).size(), 1);
+        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 1);
         QCOMPARE(writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("5"));
         run(5);
         run(5);  // 10 s after the last report
-        QCOMPARE(writes(QStringLiteral("progress")).size(), 1);
+        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 1);
         run(5);  // exactly 15 s: due
-        QCOMPARE(writes(QStringLiteral("progress")).size(), 2);
+        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 2);
         QCOMPARE(writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("20"));
         // A seek ticks too, but is not due yet; the forced end report always goes.
         e->seek(50);
         settle();
-        QCOMPARE(writes(QStringLiteral("progress")).size(), 2);
+        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 2);
         e->run(60);
         settle();
+        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 3);
         const auto w = writes(QStringLiteral("progress"));
-        QCOMPARE(w.size(), 3);
         QCOMPARE(w.last().value("position").toString(), QStringLiteral("100"));
         QCOMPARE(w.last().value("duration").toString(), QStringLiteral("100"));
         QCOMPARE(w.last().value("id").toString(), QString::number(kMovie));
@@ -538,7 +539,7 @@ private slots:
             QVERIFY(m_standin.script(QStringLiteral("sources"), body(following)));
         QCoro::waitFor(m->markWatchedTask());
         settle();
-        QCOMPARE(writes(QStringLiteral("mark_watched")).size(), 1);
+        QTRY_COMPARE(writes(QStringLiteral("mark_watched")).size(), 1);
         if (next) {
             QTRY_COMPARE(m->episode(), next);
             QVERIFY(!m->embedWatched());
