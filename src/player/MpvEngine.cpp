@@ -1,13 +1,12 @@
 #include "MpvEngine.h"
 
-#include "BuildConfig.h"
+#include "Trust.h"
 
 #include <QFile>
 #include <QTemporaryFile>
 #include <mpv/client.h>
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,7 +22,8 @@ void setOption(mpv_handle *h, const char *name, const QByteArray &value)
 // reads a single file, and only what was compiled in is added to the system's list.
 std::unique_ptr<QTemporaryFile> caFile()
 {
-    if (std::strlen(BuildConfig::trustedCertPem) == 0)
+    const QByteArray extra = Trust::extraCertificatePem();
+    if (extra.isEmpty())
         return nullptr;
     auto f = std::make_unique<QTemporaryFile>();
     if (!f->open())
@@ -32,7 +32,7 @@ std::unique_ptr<QTemporaryFile> caFile()
     QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
     if (system.open(QIODevice::ReadOnly))
         f->write(system.readAll() + '\n');
-    f->write(BuildConfig::trustedCertPem);
+    f->write(extra);
     f->flush();
     return f;
 }

@@ -1,19 +1,10 @@
 #include "WebSurfacePolicy.h"
 
-#include "BuildConfig.h"
+#include "Trust.h"
 
 #include <QSslCertificate>
 #include <QTimer>
 #include <QWebEngineCertificateError>
-#include <cstring>
-
-bool trustedLeaf(const QByteArray &leafDer)
-{
-    if (std::strlen(BuildConfig::trustedCertPem) == 0 || leafDer.isEmpty())
-        return false;
-    const auto trusted = QSslCertificate::fromData(QByteArray(BuildConfig::trustedCertPem), QSsl::Pem);
-    return !trusted.isEmpty() && trusted.first().toDer() == leafDer;
-}
 
 void WebSurfacePolicy::openedOn(const QUrl &url)
 {
@@ -54,5 +45,6 @@ void WebSurfacePolicy::navigationFinished()
 bool WebSurfacePolicy::trusts(const QWebEngineCertificateError &error) const
 {
     const QList<QSslCertificate> chain = error.certificateChain();
-    return !chain.isEmpty() && trustedLeaf(chain.first().toDer());
+    // Only the build's own certificate, compared whole, passes an error.
+    return !chain.isEmpty() && Trust::isStandinCertificate(chain.first());
 }

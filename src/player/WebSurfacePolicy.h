@@ -38,6 +38,3 @@ private:
     QString m_host;
 };
 
-// The one certificate a build trusts beside the system store (the stand-in's, in the default
-// build): accepted only when the presented leaf is exactly that certificate.
-bool trustedLeaf(const QByteArray &leafDer);

@@ -1,7 +1,7 @@
 #include "TrailerWebDriver.h"
 
 #include "Api.h"
-#include "TrailerTrust.h"
+#include "Trust.h"
 
 #include <QColor>
 #include <QFile>
@@ -202,7 +202,8 @@ void TrailerWebDriver::onNavigationRequested(QWebEngineNavigationRequest *reques
 void TrailerWebDriver::onCertificateError(const QWebEngineCertificateError &error)
 {
     QWebEngineCertificateError e = error;
-    if (e.isOverridable() && TrailerTrust::acceptsChain(e.certificateChain()))
+    const QList<QSslCertificate> chain = e.certificateChain();
+    if (e.isOverridable() && !chain.isEmpty() && Trust::isStandinCertificate(chain.first()))
         e.acceptCertificate();
     else
         e.rejectCertificate();
