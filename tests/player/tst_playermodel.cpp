@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // Real catalogue entries, so that the stand-in accepts the writes.
@@ -592,6 +594,15 @@ private slots:
         m_journal->current->run(100);  // ended: the countdown runs
         m_timers->advance(2000);
         settle();
+        // The end's forced report must land before the service forgets the session: a refusal
+        // arriving after the new sign-in would sign the client out again.
+        const auto endReported = [&] {
+            const auto w = writes(QStringLiteral("progress"));
+            return std::any_of(w.begin(), w.end(), [](const QJsonObject &o) {
+                return o.value("position").toString() == QLatin1String("100");
+            });
+        };
+        QTRY_VERIFY(endReported());
         m_standin.reset();
         QVERIFY(signIn());
         m_journal->current->seek(42);  // as if the viewer went back
