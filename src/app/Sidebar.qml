@@ -145,13 +145,18 @@ Rectangle {
                 width: 38
                 height: 38
                 radius: 19
-                gradient: chip.signedIn ? avatarGradient : null
-                color: chip.signedIn ? "transparent" : Theme.alpha(Theme.accent, 0.14)
-                Gradient {
-                    id: avatarGradient
-                    GradientStop { position: 0; color: Theme.accentLight }
-                    GradientStop { position: 0.5; color: Theme.accent }
-                    GradientStop { position: 1; color: Theme.accentDeep }
+                color: Theme.alpha(Theme.accent, 0.14)
+                // A gradient switched on by a binding is not redrawn on Qt 6.4: keep a gradient
+                // circle of its own and show it while signed in.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    visible: chip.signedIn
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Theme.accentLight }
+                        GradientStop { position: 0.5; color: Theme.accent }
+                        GradientStop { position: 1; color: Theme.accentDeep }
+                    }
                 }
                 Text {
                     objectName: "avatarLetter"
