@@ -122,7 +122,9 @@ int main(int argc, char **argv)
     int pages = 1;
     QElapsedTimer total;
     total.start();
-    while (browse->hasMore() && browse->items()->count() < 1000) {
+    // A short run (BRINVALE_BENCH_SHORT) only proves the benchmark still works.
+    const int wanted = qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT") ? 100 : 1000;
+    while (browse->hasMore() && browse->items()->count() < wanted) {
         const int before = browse->items()->count();
         // The jump to the end builds a screen of cards; the prefetch starts from them.
         QElapsedTimer jump;

@@ -92,11 +92,14 @@ QQuickItem *visibleNamed(QQuickItem *root, const char *name)
     return nullptr;
 }
 
+// The shown title page's model: the page holds it in its "model" property (it is no QObject
+// child of anything).
 TitleModel *topModel(QQuickItem *root)
 {
-    for (TitleModel *m : root->findChildren<TitleModel *>()) {
-        auto *page = qobject_cast<QQuickItem *>(m->parent());
-        if (!page || page->isVisible())
+    for (QQuickItem *i : root->findChildren<QQuickItem *>()) {
+        if (!i->isVisible())
+            continue;
+        if (auto *m = i->property("model").value<TitleModel *>())
             return m;
     }
     return nullptr;
@@ -160,7 +163,10 @@ int main(int argc, char **argv)
     std::printf("Opening a title page from a card (target: the preview in the first frame after the click)\n");
     QList<double> first, full;
     int previewFirst = 0;
-    for (int n = 0; n < 10; ++n) {
+    // A short run (BRINVALE_BENCH_SHORT) only proves the benchmark still works.
+    const bool shortRun = qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT");
+    const int opened = shortRun ? 2 : 10;
+    for (int n = 0; n < opened; ++n) {
         const Item card = cards[n];
         QElapsedTimer t;
         const int before = frames;
@@ -181,8 +187,8 @@ int main(int argc, char **argv)
         waitFor([&] { return frames > loaded + 1; }, 5000);
     }
     auto median = [](QList<double> v) { std::sort(v.begin(), v.end()); return v[v.size() / 2]; };
-    std::printf("  click to first frame: median %.1f ms, worst %.1f ms; preview shown in that frame: %d of 10\n",
-                median(first), *std::max_element(first.begin(), first.end()), previewFirst);
+    std::printf("  click to first frame: median %.1f ms, worst %.1f ms; preview shown in that frame: %d of %d\n",
+                median(first), *std::max_element(first.begin(), first.end()), previewFirst, opened);
     std::printf("  click to full title drawn: median %.1f ms, worst %.1f ms\n", median(full),
                 *std::max_element(full.begin(), full.end()));
 
@@ -202,13 +208,14 @@ int main(int argc, char **argv)
     const auto [oneMB, oneWeb] = memory();
     std::printf("  one title page with its inline trailer: %.0f MB, %d web-engine processes\n", oneMB, oneWeb);
     tessaron.model()->goBack();
-    for (int n = 1; n <= 20; ++n) {
+    const int rounds = shortRun ? 2 : 20;
+    for (int n = 1; n <= rounds; ++n) {
         openWithTrailer(cards[n % cards.size()]);
         tessaron.model()->goBack();
     }
     waitFor([] { return false; }, 2000);
     const auto [closedMB, closedWeb] = memory();
-    std::printf("  after opening and closing 20 pages (none open): %.0f MB, %d web-engine processes\n", closedMB, closedWeb);
+    std::printf("  after opening and closing %d pages (none open): %.0f MB, %d web-engine processes\n", rounds, closedMB, closedWeb);
     openWithTrailer(cards[0]);
     waitFor([] { return false; }, 1000);
     const auto [againMB, againWeb] = memory();

@@ -30,7 +30,10 @@ for bench in build/bench/bench_*; do
   case "$name" in *_bare) continue ;; esac
   echo "== $name"
   start=$SECONDS
-  if ! timeout 900 dbus-run-session -- xvfb-run -a -s "-screen 0 1400x900x24" "$bench"; then
+  # An unlocked keyring of its own: a locked one would ask for a password nobody can see.
+  if ! timeout 900 dbus-run-session -- sh -c '
+      echo -n brinvale | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+      exec xvfb-run -a -s "-screen 0 1400x900x24" "$0"' "$bench"; then
     echo "$name did not run to its end" >&2
     failed=1
   fi
