@@ -8,10 +8,10 @@
 namespace {
 
 // "5" is title 5; "5:2" is title 5's episode 2; "5*" is title 5 with new progress.
-QList<Item> parse(const QString &spec)
+QList<Item> parse(const QString &ids)
 {
     QList<Item> out;
-    for (const QString &t : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &t : ids.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         QString s = t;
         Item i;
         if (s.endsWith(QLatin1Char('*'))) {
