@@ -110,8 +110,8 @@ int main(int argc, char **argv)
     auto *grid = page->property("grid").value<QQuickItem *>();
     browse->setDebounceInterval(350);
     auto idle = [&] { return QTest::qWaitFor([&] { return !browse->loading(); }, 10000); };
-    idle();
-    QTest::qWait(400);  // the showing's debounced first-page read
+    // The showing's debounced first-page read (after the cookie restore on a busy machine).
+    QTest::qWaitFor([&] { return browse->items()->count() > 0; }, 15000);
     idle();
 
     // 1. Scrolling through the whole catalogue.
