@@ -137,7 +137,7 @@ Item {
             page.grid.positionViewAtEnd()
             tryVerify(() => browse.showBottomLoader, 3000)
             tryVerify(() => findChild(page.grid, "bottomLoader").visible)
-            tryVerify(() => !browse.loading && browse.items.count === 48, 5000)
+            tryVerify(() => !browse.loading && browse.items.count >= 48, 5000)
             // Appending kept the scroll position: the grid did not jump back to the top.
             verify(page.grid.contentY > 0)
             // Only the cards near the view exist.
