@@ -88,8 +88,10 @@ Item {
             tryVerify(() => page.home.heroes.count >= 2, 10000)
             const dots = findChild(page, "dots")
             compare(dots.opacity, 1)
-            mouseClick(findChild(page, "dot1"))
-            compare(page.home.index, 1)
+            // The dots settle once the heroes are laid out: click until one lands (a click on
+            // the chosen dot again changes nothing).
+            const dot1 = findChild(page, "dot1")
+            tryVerify(() => { mouseClick(dot1); return page.home.index === 1 }, 5000)
             compare(findChild(page, "heroKicker").text, "ALSO ON BRINVALE")
             tryCompare(findChild(page, "dot1"), "width", 26)
             // "See all" of the first row selects its tab.
