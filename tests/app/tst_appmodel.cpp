@@ -31,13 +31,6 @@ class TestAppModel : public QObject
         return QCoro::waitFor(std::move(task));
     }
 
-    bool signIn()
-    {
-        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
-                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
-        return finish(m_api->post(QStringLiteral("login"), f)).ok() && m_api->signedIn();
-    }
-
 private slots:
     void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
 
@@ -174,7 +167,7 @@ private slots:
 
     void toggleSavedFollowsTheService()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         AppModel model(m_api.get());
         QCOMPARE(run(model.toggleSaved(titleItem(3, false))), true);
         QCOMPARE(model.toast(), QStringLiteral("Added to My List"));
@@ -196,7 +189,7 @@ private slots:
 
     void toggleLiked()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         AppModel model(m_api.get());
         QCOMPARE(run(model.toggleLiked(titleItem(3, false, true))), false);
         QCOMPARE(m_standin.log().last().toObject().value("form").toObject().value("value").toString(),

@@ -1,4 +1,5 @@
 #include "Api.h"
+#include "ApiTestSupport.h"
 #include "CachePaths.h"
 #include "ItemListModel.h"
 #include "StandinFixture.h"
@@ -85,14 +86,12 @@ public:
     // Signs the live application in as the demo account, or out; watch api.signedIn.
     Q_INVOKABLE void signInDemo()
     {
-        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
-                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
-        [](QPointer<Api> api, Fields f) -> QCoro::Task<void> {
+        [](QPointer<Api> api) -> QCoro::Task<void> {
             try {
-                co_await api->post(QStringLiteral("login"), f);
+                co_await api->post(QStringLiteral("login"), demoLogin());
             } catch (...) {
             }
-        }(live()->api(), f);
+        }(live()->api());
     }
     Q_INVOKABLE void signOut()
     {

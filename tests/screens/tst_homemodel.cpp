@@ -65,13 +65,6 @@ class TestHomeModel : public QObject
     std::unique_ptr<Api> m_api;
     std::unique_ptr<AppModel> m_app;
 
-    bool signIn()
-    {
-        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
-                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
-        return finish(m_api->post(QStringLiteral("login"), f)).ok() && m_api->signedIn();
-    }
-
     // A model on the live stand-in with a hand-fired clock, shown and loaded once.
     std::unique_ptr<HomeModel> shownModel(ManualTicker **ticker = nullptr)
     {
@@ -320,7 +313,7 @@ private slots:
     // Live: the demo account's Home has all ten rows; a new read restarts at the first hero.
     void liveSignedInRows()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         ManualTicker *t = nullptr;
         auto m = shownModel(&t);
         QVERIFY(m);
@@ -359,7 +352,7 @@ private slots:
         QVERIFY(m);
         QCOMPARE(m->rows()->count(), 8);  // signed out: no Continue watching, no because
         QSignalSpy loaded(m.get(), &HomeModel::loaded);
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         QVERIFY(loaded.wait(10000));
         QCOMPARE(m->rows()->count(), 10);
         m->setShown(false);
@@ -407,7 +400,7 @@ private slots:
     // The hero's My List button writes its answer to the hero shown at the press.
     void toggleSavedLandsOnItsHero()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         ManualTicker *t = nullptr;
         auto m = shownModel(&t);
         QVERIFY(m);

@@ -48,13 +48,6 @@ class TestLibraryModel : public QObject
     std::unique_ptr<Api> m_api;
     std::unique_ptr<AppModel> m_app;
 
-    bool signIn()
-    {
-        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
-                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
-        return finish(m_api->post(QStringLiteral("login"), f)).ok() && m_api->signedIn();
-    }
-
     std::unique_ptr<LibraryModel> model()
     {
         auto m = std::make_unique<LibraryModel>();
@@ -159,7 +152,7 @@ private slots:
     // entry left out, entries at both sides of the end margin.
     void liveDemoAccount()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = model();
         QSignalSpy loaded(m.get(), &LibraryModel::loaded);
         m->setShown(true);
@@ -179,7 +172,7 @@ private slots:
         m->setShown(true);
         QSignalSpy loaded(m.get(), &LibraryModel::loaded);
         QSignalSpy signedIn(m.get(), &LibraryModel::signedInChanged);
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         QVERIFY(loaded.wait(10000));
         QVERIFY(m->signedIn());
         QVERIFY(m->cont()->count() > 0);
@@ -190,7 +183,7 @@ private slots:
 
     void failureKeepsListsAndRetry()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = model();
         QSignalSpy loaded(m.get(), &LibraryModel::loaded);
         m->setShown(true);
@@ -209,7 +202,7 @@ private slots:
 
     void emptyAnswer()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         QVERIFY(m_standin.script(QStringLiteral("library"), {{"body", "{\"ok\":true,\"data\":{}}"}}));
         auto m = model();
         QSignalSpy loaded(m.get(), &LibraryModel::loaded);

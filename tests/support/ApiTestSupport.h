@@ -72,6 +72,19 @@ inline void forgetStoredCookies()
     loop.exec();
 }
 
+// The stand-in's demo account, as a sign-in form sends it.
+inline Fields demoLogin()
+{
+    return {{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
+            {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
+}
+
+// Signs the demo account in; true once the client holds its user.
+inline bool signInDemo(Api &api)
+{
+    return finish(api.post(QStringLiteral("login"), demoLogin())).ok() && api.signedIn();
+}
+
 // The usual start of a live test program: private folders, then the stand-in.
 inline bool startIsolated(QTemporaryDir &home, StandinFixture &standin)
 {
