@@ -422,7 +422,7 @@ int main(int argc, char **argv)
     std::printf("  click to the first frame of the full title: median %.1f ms, worst %.1f ms\n", median(full), worst(full));
 
     // ---- memory ---------------------------------------------------------------------------
-    // Movies with a trailer, read now (after the timing, so the pages above came from the
+    // Titles with a trailer, read now (after the timing, so the pages above came from the
     // network, not the disk cache).
     QList<Item> withTrailer;
     const int rounds = shortRun ? 2 : 20;
