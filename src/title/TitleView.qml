@@ -8,6 +8,7 @@ import Qt5Compat.GraphicalEffects as GE
 // actions and the sections. All state and rules are TitleModel's.
 Rectangle {
     id: page
+    objectName: "titlePage"
     required property TessaronApp app
     required property var titleId
 
@@ -62,6 +63,7 @@ Rectangle {
                 readonly property var preview: page.model.preview
 
                 ArtView {
+                    objectName: "placeholderBackdrop"
                     anchors.fill: parent
                     visible: placeholder.hasPreview
                     url: placeholder.preview.backdrop !== "" ? placeholder.preview.backdrop : placeholder.preview.poster
@@ -85,6 +87,7 @@ Rectangle {
                         height: 375
                         anchors.bottom: parent.bottom
                         ArtView {
+                            objectName: "placeholderPoster"
                             anchors.fill: parent
                             visible: placeholder.hasPreview
                             radius: 16

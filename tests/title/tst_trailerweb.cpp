@@ -1,12 +1,18 @@
 // needs-display
 // The trailer page in the real web engine, against the stand-in over TLS: the address, the
-// "tsr" message, the commands, the navigation rules, new windows, the sheet's close and a
-// server whose certificate is not the stand-in's.
+// "tsr" message, the commands, the navigation rules, new windows, the sheet's close, a
+// server whose certificate is not the stand-in's, and closed title pages taking their web
+// views and renderer processes with them.
+#include "Api.h"
 #include "ApiTestSupport.h"
 #include "StandinFixture.h"
+#include "TessaronApp.h"
+#include "TitleModel.h"
 #include "TrailerController.h"
 #include "TrailerWebDriver.h"
+#include "Updater.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QProcess>
@@ -33,6 +39,47 @@ extern "C" const char *__asan_default_options()
 namespace {
 constexpr int kWebWait = 30000;
 const char kKey[] = "abcDEF12345";
+
+qint64 parentOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> rest = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return rest.size() > 1 ? rest[1].toLongLong() : 0;
+}
+
+// The web engine's renderer processes below this one (it rewrites its command line as one
+// text with spaces).
+int rendererProcesses()
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    int n = 0;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const qint64 pid = name.toLongLong();
+        if (pid <= 0 || pid == self)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().replace('\0', ' ').contains(" --type=renderer"))
+            continue;
+        qint64 p = parentOf(pid);
+        while (p > 1 && p != self)
+            p = parentOf(p);
+        n += p == self;
+    }
+    return n;
+}
+
+QQuickItem *shownTitlePage(QQuickItem *item)
+{
+    if (item->objectName() == QLatin1String("titlePage") && item->isVisible())
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *page = shownTitlePage(child))
+            return page;
+    return nullptr;
+}
 }
 
 class TestTrailerWeb : public QObject
@@ -268,6 +315,41 @@ private slots:
         QCOMPARE(stranger.count("/web/trailer_embed.php"), 0);
         QVERIFY(!m.controller->playing());
         destroy(m);
+    }
+
+    void closedTitlePagesLeaveNoRenderer()
+    {
+        // The views of the tests above are gone, and their renderers with them.
+        QTRY_COMPARE_WITH_TIMEOUT(rendererProcesses(), 0, kWebWait);
+        Api api(m_standin.host());
+        Updater updater(&api, 330);
+        TessaronApp app(&api, &updater);
+        QQmlComponent c(m_engine);
+        c.setData("import Brinvale\nimport QtQuick\nRootView {}", QUrl(QStringLiteral("qrc:/tst_trailerweb_root.qml")));
+        std::unique_ptr<QQuickItem> root(
+            qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&app)}})));
+        QVERIFY2(root, qPrintable(c.errorString()));
+        root->setParentItem(m_window->contentItem());
+        root->setSize(m_window->size());
+
+        // Three pages in a row, each closed once its inline trailer plays, as a person would.
+        QList<QPointer<QObject>> views;
+        for (qint64 id : {1, 2, 3}) {
+            Item item;
+            item.id = id;
+            app.model()->openTitle(item);
+            QQuickItem *page = shownTitlePage(root.get());
+            QVERIFY(page);
+            auto *model = page->property("model").value<TitleModel *>();
+            QVERIFY(model);
+            QTRY_VERIFY_WITH_TIMEOUT(model->trailer()->playing(), kWebWait);
+            views.append(model->trailer()->web());
+            QVERIFY(views.last());
+            app.model()->goBack();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(views.cbegin(), views.cend(), [](const QPointer<QObject> &v) { return bool(v); }),
+                                 kWebWait);
+        QTRY_COMPARE_WITH_TIMEOUT(rendererProcesses(), 0, kWebWait);
     }
 
 public slots:
