@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -236,8 +237,31 @@ void measurePhase(const char *name, QQuickWindow *window, Watch &watch, const st
         top += QByteArray::number(sorted[i] / 1e6, 'f', 1) + ' ';
     std::printf("T %s stretches over 2 ms (ms, longest first): %s(%zu in all)\n", name, top.constData(),
                 sorted.size());
-    // Render-loop lines written during the longest stretch or just after it ended.
+    // Where the frames' time went, from the render loop's own timing lines (whole ms): the GUI
+    // thread's own work (animations, polish, and the synchronisation it is blocked for), how
+    // long it waited for the render thread to finish the frame before, and that thread's work.
     QMutexLocker lock(&frameLog->mutex);
+    static const QRegularExpression gui(QStringLiteral(
+        "polish=(\\d+) ms, lock=(\\d+) ms, blockedForSync=(\\d+) ms, animations=(\\d+) ms"));
+    static const QRegularExpression render(QStringLiteral("sync=(\\d+), render=(\\d+), swap=(\\d+)"));
+    int maxOwn = 0, maxWait = 0, maxSync = 0, maxRender = 0, lastSync = 0;
+    std::vector<int> guiBlocked;
+    for (const auto &[at, line] : frameLog->lines) {
+        if (const QRegularExpressionMatch m = render.match(line); m.hasMatch()) {
+            lastSync = m.captured(1).toInt();
+            maxSync = std::max(maxSync, lastSync);
+            maxRender = std::max(maxRender, m.captured(2).toInt() + m.captured(3).toInt());
+        } else if (const QRegularExpressionMatch g = gui.match(line); g.hasMatch()) {
+            const int polish = g.captured(1).toInt(), lk = g.captured(2).toInt(),
+                      blocked = g.captured(3).toInt(), anim = g.captured(4).toInt();
+            maxOwn = std::max(maxOwn, polish + lk + anim);
+            maxWait = std::max(maxWait, blocked);
+        }
+    }
+    value((QByteArray(name) + ".own").constData(), maxOwn + maxSync);
+    value((QByteArray(name) + ".wait").constData(), maxWait);
+    value((QByteArray(name) + ".render").constData(), maxRender);
+    // Render-loop lines written during the longest stretch or just after it ended.
     for (const auto &[at, line] : frameLog->lines)
         if (at >= longest.start && at <= longest.end + 2000000)
             std::printf("T %s   at +%.1f ms (stretch %.1f..%.1f): %s\n", name, (at - from) / 1e6,
@@ -584,6 +608,14 @@ int main(int argc, char **argv)
         std::printf("  %s longest busy stretch %6.1f ms, longest frame interval %6.1f ms%s\n", p.label,
                     medianOf(warm, val(busy.constData())), medianOf(warm, val(frame.constData())),
                     qstrcmp(p.key, "both") == 0 ? "   (target <= 8 ms busy)" : "");
+    }
+    std::printf("  where the frames' time went (render loop's own timings, whole ms, worst frame):\n");
+    for (const auto &p : phases) {
+        const QByteArray own = QByteArray(p.key) + ".own", wait = QByteArray(p.key) + ".wait",
+                         render = QByteArray(p.key) + ".render";
+        std::printf("  %s GUI's own work %3.0f ms (animations+polish+sync), blocked for sync %3.0f ms,"
+                    " render thread render+swap %3.0f ms\n", p.label, medianOf(warm, val(own.constData())),
+                    medianOf(warm, val(wait.constData())), medianOf(warm, val(render.constData())));
     }
     std::printf("  busy stretches of the runs (both): %s ms\n", qPrintable(list(warm, val("both.busy"))));
     if (qEnvironmentVariableIsSet("BRINVALE_BENCH_DETAIL")) {
