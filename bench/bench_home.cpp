@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -112,6 +113,43 @@ int webEngineThreads()
             ++n;
     }
     return n;
+}
+
+// What the drawn page holds in pictures: decoded images (each counted once), the painted
+// surfaces' own copies at item size, and the hero artwork decoded but not shown.
+void imageCensus(QQuickItem *root, const char *when)
+{
+    QSet<qint64> seen;
+    double decoded = 0, painted = 0, heroHidden = 0;
+    int loaders = 0, withImage = 0, surfaces = 0;
+    std::function<void(QQuickItem *, bool)> walk = [&](QQuickItem *item, bool inHero) {
+        inHero = inHero || item->objectName().startsWith(QStringLiteral("heroArt"));
+        for (ImageLoader *l : item->findChildren<ImageLoader *>(Qt::FindDirectChildrenOnly)) {
+            ++loaders;
+            const QImage img = l->image();
+            if (img.isNull())
+                continue;
+            ++withImage;
+            if (!seen.contains(img.cacheKey())) {
+                seen.insert(img.cacheKey());
+                decoded += img.sizeInBytes();
+            }
+            if (inHero && !item->isVisible())
+                heroHidden += img.sizeInBytes();
+        }
+        if (item->inherits("ImageSurface") && item->isVisible() && item->property("image").value<QImage>().width() > 0) {
+            ++surfaces;
+            painted += item->width() * item->height() * 4;
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child, inHero);
+    };
+    walk(root, false);
+    std::printf("T images at %s: %d loaders, %d with an image, %.1f MB decoded (%.1f MB of them hero artwork "
+                "not shown), %d visible painted surfaces holding %.1f MB at item size\n", when, loaders,
+                withImage, decoded / 1048576, heroHidden / 1048576, surfaces, painted / 1048576);
+    value((QByteArray("img.") + when).constData(), decoded / 1048576);
+    std::fflush(stdout);
 }
 
 // ---- the child: the application, started as main() starts it ---------------------------------
@@ -409,11 +447,13 @@ int child(int argc, char **argv)
     mark("data", drawnAt[2]);
     mark("art", drawnAt[3]);
     value("rss.home", rssMB());
+    imageCensus(window->contentItem(), "home");
     value("webproc", webEngineChildren());
     value("webthreads", webEngineThreads());
     // Row artwork coming in, the background refresh and the start-up task settle.
     spin(settleMs);
     value("rss.settled", rssMB());
+    imageCensus(window->contentItem(), "settled");
 
     if (animate) {
         home->setShown(false); // the 8 s clock stays out of the measurement
