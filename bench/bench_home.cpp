@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -160,12 +161,22 @@ struct FrameLog
     QMutex mutex;
     std::vector<std::pair<qint64, QString>> lines;
     bool on = false;
+    // The scene graph's texture, glyph and shader timings until Home is drawn.
+    std::vector<std::pair<qint64, QString>> startupLines;
+    bool startup = true;
 };
 FrameLog *frameLog = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
 void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (frameLog && context.category && qstrncmp(context.category, "qt.scenegraph.time.", 19) == 0
+        && qstrcmp(context.category, "qt.scenegraph.time.renderloop") != 0) {
+        QMutexLocker lock(&frameLog->mutex);
+        if (frameLog->startup)
+            frameLog->startupLines.emplace_back(nowNs(), QString::fromLatin1(context.category) + QLatin1Char(' ') + message);
+        return;
+    }
     if (frameLog && context.category && qstrcmp(context.category, "qt.scenegraph.time.renderloop") == 0) {
         QMutexLocker lock(&frameLog->mutex);
         if (frameLog->on)
@@ -325,7 +336,11 @@ int child(int argc, char **argv)
     previousHandler = qInstallMessageHandler(logHandler);
     FrameLog log;
     frameLog = &log;
+    QLoggingCategory::setFilterRules(QStringLiteral(
+        "qt.scenegraph.time.texture.debug=true\nqt.scenegraph.time.glyph.debug=true\n"
+        "qt.scenegraph.time.compilation.debug=true"));
     QGuiApplication app(argc, argv);
+    mark("guiapp", nowNs());
     QGuiApplication::setOrganizationName(QStringLiteral("Brinvale"));
     QGuiApplication::setApplicationName(QStringLiteral("Brinvale"));
     std::setlocale(LC_NUMERIC, "C");
@@ -446,6 +461,19 @@ int child(int argc, char **argv)
     mark("frame", drawnAt[1]);
     mark("data", drawnAt[2]);
     mark("art", drawnAt[3]);
+    {
+        QMutexLocker lock(&log.mutex);
+        log.startup = false;
+        static const QRegularExpression prepared(QStringLiteral("(\\d+) glyphs prepared in (\\d+)ms"));
+        int glyphs = 0, glyphMs = 0;
+        for (const auto &[at, line] : log.startupLines)
+            if (const QRegularExpressionMatch m = prepared.match(line); m.hasMatch()) {
+                glyphs += m.captured(1).toInt();
+                glyphMs += m.captured(2).toInt();
+            }
+        value("glyphs", glyphs);
+        value("glyphms", glyphMs);
+    }
     value("rss.home", rssMB());
     imageCensus(window->contentItem(), "home");
     value("webproc", webEngineChildren());
@@ -454,6 +482,47 @@ int child(int argc, char **argv)
     spin(settleMs);
     value("rss.settled", rssMB());
     imageCensus(window->contentItem(), "settled");
+
+    // Painted items draw on the render thread while the GUI thread waits: the artwork surfaces
+    // resample their image, the gradients, icons and numerals paint. Make every visible one do
+    // that once more (artwork, then the others) and time that synchronisation.
+    auto timeSync = [&](const char *key, const std::function<bool(QQuickItem *)> &poke) {
+        int n = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->isVisible() && poke(item))
+                ++n;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        spin(100);
+        // The next synchronisation comes after this turn of the GUI thread.
+        walk(window->contentItem());
+        std::atomic<qint64> s0{0}, s1{0};
+        auto c0 = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
+                                   [&] { if (!s0) s0 = nowNs(); }, Qt::DirectConnection);
+        auto c1 = QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
+                                   [&] { if (s0 && !s1) s1 = nowNs(); }, Qt::DirectConnection);
+        spinUntil([&] { return s1.load() != 0; }, 5000);
+        QObject::disconnect(c0);
+        QObject::disconnect(c1);
+        value((QByteArray("repaint.") + key + ".n").constData(), n);
+        value((QByteArray("repaint.") + key + ".ms").constData(), (s1 - s0) / 1e6);
+    };
+    timeSync("art", [](QQuickItem *item) {
+        if (!item->inherits("ImageSurface"))
+            return false;
+        const int a = item->property("alignment").toInt();
+        item->setProperty("alignment", a ^ Qt::AlignLeft);
+        item->setProperty("alignment", a);
+        return true;
+    });
+    timeSync("other", [](QQuickItem *item) {
+        auto *painted = qobject_cast<QQuickPaintedItem *>(item);
+        if (!painted || item->inherits("ImageSurface"))
+            return false;
+        painted->update();
+        return true;
+    });
 
     if (animate) {
         home->setShown(false); // the 8 s clock stays out of the measurement
@@ -605,12 +674,15 @@ int main(int argc, char **argv)
     std::printf("Start-up to Home from a warm disk cache, second launch, separate processes\n");
     std::printf("(median of %d; the machine is shared, so the figures are rough)\n", rounds);
     std::printf("  bare Qt Quick window: first frame        %7.1f ms   resident %6.1f MB\n", bareFrame, bareRss);
+    std::printf("    (main() entered at %.1f ms, resident then %.1f MB)\n", medianOf(bare, ms("main")),
+                medianOf(bare, val("rss.main")));
     std::printf("  Brinvale, from the process start:\n");
     std::printf("    main() entered                         %7.1f ms\n", medianOf(warm, ms("main")));
     std::printf("    web engine initialisation (in main)    %7.1f ms   %s\n", medianOf(warm, val("webinit")),
                 webProc > 0 || webThreads > 0
                     ? "web engine RUNNING with Home drawn"
                     : "(context sharing only; no web engine process or thread with Home drawn)");
+    std::printf("    application object made                %7.1f ms\n", medianOf(warm, ms("guiapp")));
     std::printf("    application object and fonts           %7.1f ms\n", medianOf(warm, ms("app")));
     std::printf("    QML load (window and Home page built)  %7.1f ms   (load alone %.1f ms)\n",
                 medianOf(warm, ms("qml")), medianOf(warm, val("qmlload")));
@@ -628,6 +700,12 @@ int main(int argc, char **argv)
     std::printf("    first hero artwork drawn               %7.1f ms\n", artMs);
     std::printf("  added over the bare window               %7.1f ms   (target <= 250 ms)   [runs: %s]\n",
                 artMs - bareFrame, qPrintable(list(warm, ms("art"))));
+    std::printf("  in the first frame's synchronisation: %.0f glyphs prepared in %.0f ms\n",
+                medianOf(warm, val("glyphs")), medianOf(warm, val("glyphms")));
+    std::printf("  once settled, a synchronisation repainting the %.0f visible artwork surfaces takes %.1f ms,"
+                " the %.0f other painted items (gradients, icons, numerals) %.1f ms\n",
+                medianOf(warm, val("repaint.art.n")), medianOf(warm, val("repaint.art.ms")),
+                medianOf(warm, val("repaint.other.n")), medianOf(warm, val("repaint.other.ms")));
     std::printf("  resident with Home drawn                 %7.1f MB, %+.1f MB over the bare window"
                 "   (target <= 90 MB)\n", homeRss, homeRss - bareRss);
     std::printf("  resident along the way: at main %.1f, application %.1f, QML loaded %.1f MB\n",
