@@ -716,7 +716,7 @@ int main(int argc, char **argv)
     std::printf("While the carousel cross-fades and a row pages (GUI thread: a 1 ms timer's lateness;"
                 " median of %d):\n", rounds);
     const struct { const char *key, *label; } phases[] = {
-        {"idle", "idle (nothing moves)           "},
+        {"idle", "idle (only the hero's slow zoom)"},
         {"fade", "carousel cross-fade alone      "},
         {"page", "row paging alone               "},
         {"both", "cross-fade and paging together "},
