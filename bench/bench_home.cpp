@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -190,7 +191,6 @@ void logHandler(QtMsgType type, const QMessageLogContext &context, const QString
 // Watches the GUI thread: a 1 ms timer's lateness is how long the thread was busy elsewhere.
 struct Watch
 {
-    QElapsedTimer clock;
     QTimer timer;
     qint64 last = 0;
     struct Gap { qint64 start, end; };
@@ -220,27 +220,35 @@ struct Watch
     }
 };
 
+// Runs the event loop (sleeping while there is nothing to do) for `ms`.
 void spin(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
+// Runs the event loop until `done` holds (looked at every millisecond) or `ms` have passed.
 bool spinUntil(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start();
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     return done();
 }
 
 // One animation phase: the longest GUI-thread busy stretch and frame interval while `act` plays
 // out, and the render loop's timing lines around the longest stretch.
-void measurePhase(const char *name, QQuickWindow *window, Watch &watch, const std::function<void()> &act,
-                  int ms)
+void measurePhase(const char *name, Watch &watch, const std::function<void()> &act, int ms)
 {
     spin(200);
     {
@@ -316,7 +324,6 @@ void measurePhase(const char *name, QQuickWindow *window, Watch &watch, const st
             std::printf("T %s   at +%.1f ms (stretch %.1f..%.1f): %s\n", name, (at - from) / 1e6,
                         (longest.start - from) / 1e6, (longest.end - from) / 1e6, qPrintable(line));
     std::fflush(stdout);
-    Q_UNUSED(window);
 }
 
 int child(int argc, char **argv)
@@ -533,10 +540,10 @@ int child(int argc, char **argv)
             if (pager)
                 QMetaObject::invokeMethod(pager, "pageForward");
         };
-        measurePhase("idle", window, watch, [] {}, 600);
-        measurePhase("fade", window, watch, [&] { home->advanceHero(); }, 1000);
-        measurePhase("page", window, watch, page, 700);
-        measurePhase("both", window, watch, [&] { home->advanceHero(); page(); }, 1000);
+        measurePhase("idle", watch, [] {}, 600);
+        measurePhase("fade", watch, [&] { home->advanceHero(); }, 1000);
+        measurePhase("page", watch, page, 700);
+        measurePhase("both", watch, [&] { home->advanceHero(); page(); }, 1000);
         QLoggingCategory::setFilterRules(QString());
     }
     std::printf("E\n");
