@@ -15,6 +15,7 @@
 #include "ItemListModel.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
+#include "Trust.h"
 #include "Updater.h"
 
 #include <QDir>
@@ -335,6 +336,7 @@ int child(int argc, char **argv)
     const int settleMs = argc > 4 ? QByteArray(argv[4]).toInt() : 1500;
 
     // As main() does.
+    Trust::preload();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     const qint64 web0 = nowNs();
     QtWebEngineQuick::initialize();

@@ -1,4 +1,5 @@
 #include "TessaronApp.h"
+#include "Trust.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -11,6 +12,9 @@ Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 int main(int argc, char *argv[])
 {
+    // The service client needs the trusted roots at its first request; read them meanwhile.
+    Trust::preload();
+
     // The video player and the web pages share one OpenGL scene graph; both must be chosen
     // before the application object exists. Neither starts anything here.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

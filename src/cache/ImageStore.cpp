@@ -208,7 +208,8 @@ struct ImageStore::Private
     QString root;
     QString imageDir;
     QString apiDir;
-    QSslConfiguration ssl;
+    QByteArray trustedCertPem;
+    std::optional<QSslConfiguration> ssl;  // network thread only, made at its first download
     std::function<QDateTime()> clock;
     qint64 maxBodyBytes = 0;
     int maxImageSide = 0;
@@ -359,7 +360,9 @@ struct ImageStore::Private
     {
         lowerThisThreadOnce();
         QNetworkRequest request{QUrl(load->url)};
-        request.setSslConfiguration(ssl);
+        if (!ssl)
+            ssl = Trust::sslConfiguration(trustedCertPem);
+        request.setSslConfiguration(*ssl);
         request.setTransferTimeout(idleTimeoutMs);
         QNetworkReply *reply = fetcher->manager()->get(request);
         // The idle limit does not stop a slow trickle; this bounds the whole download.
@@ -409,7 +412,7 @@ ImageStore::ImageStore(const QString &rootDirectory, ImageStoreOptions options, 
     d->maxImageSide = options.maxImageSide;
     d->requestTimeoutMs = options.requestTimeoutMs;
     d->idleTimeoutMs = options.idleTimeoutMs;
-    d->ssl = Trust::sslConfiguration(options.trustedCertPem);
+    d->trustedCertPem = options.trustedCertPem;
 
     d->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 4));
     d->pool.setObjectName(QStringLiteral("ImageStore pool"));

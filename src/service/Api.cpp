@@ -126,8 +126,6 @@ Api::Api(const QString &host, QObject *parent) : QObject(parent), m_host(host)
     m_nam = new QNetworkAccessManager(this);
     m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    m_ssl = Trust::sslConfiguration();
-
     m_cookies = new CookieStore(m_nam->cookieJar(),
                                 QUrl(QStringLiteral("https://") + m_host + QLatin1Char('/')),
                                 [this] { return now(); }, this);
@@ -279,7 +277,11 @@ QCoro::Task<J> Api::request(QString action, Fields fields, bool post)
                   QByteArray("TessaronMac/") + BuildConfig::appVersion);
     req.setRawHeader("Accept", "application/json");
     req.setTransferTimeout(int(m_idleTimeout.count()));
-    req.setSslConfiguration(m_ssl);
+    // Made at the first request rather than with the client: in the stand-in's build it
+    // waits for the system roots, which start-up reads meanwhile (Trust::preload).
+    if (!m_ssl)
+        m_ssl = Trust::sslConfiguration();
+    req.setSslConfiguration(*m_ssl);
 
     // Cookies are taken only from answers that arrived whole (below).
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

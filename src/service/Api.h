@@ -123,7 +123,7 @@ private:
 
     QString m_host;
     QNetworkAccessManager *m_nam = nullptr;
-    QSslConfiguration m_ssl;
+    std::optional<QSslConfiguration> m_ssl;
     std::optional<J> m_user;
     bool m_registrationOpen = true;
     QString m_csrf;

@@ -2,6 +2,8 @@
 
 #include "BuildConfig.h"
 
+#include <QThreadPool>
+
 QByteArray Trust::extraCertificatePem()
 {
     return QByteArray(BuildConfig::trustedCertPem).trimmed();
@@ -9,13 +11,23 @@ QByteArray Trust::extraCertificatePem()
 
 QList<QSslCertificate> Trust::caCertificates(const QByteArray &extraPem)
 {
-    QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+    // Reading the system store parses a few hundred files (about 0.2 s): once per process.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> cas = system;
     if (!extraPem.trimmed().isEmpty())
         cas += QSslCertificate::fromData(extraPem, QSsl::Pem);
     return cas;
 }
 
 QList<QSslCertificate> Trust::caCertificates() { return caCertificates(extraCertificatePem()); }
+
+void Trust::preload()
+{
+    // Only a build with an extra certificate lists the roots itself; otherwise TLS loads
+    // them on demand.
+    if (!extraCertificatePem().isEmpty())
+        QThreadPool::globalInstance()->start([] { caCertificates(); });
+}
 
 QSslConfiguration Trust::sslConfiguration(const QByteArray &extraPem)
 {

@@ -13,9 +13,14 @@ public:
     // The build's extra certificate (PEM); empty when the system store alone is trusted.
     static QByteArray extraCertificatePem();
 
-    // The system roots plus the certificates of `extraPem` (the build's when not given).
+    // The system roots plus the certificates of `extraPem` (the build's when not given). The
+    // system roots are read on the first call, from any thread, and kept for the process.
     static QList<QSslCertificate> caCertificates(const QByteArray &extraPem);
     static QList<QSslCertificate> caCertificates();
+
+    // Starts reading the system roots on a pool thread when this build will need them, so
+    // that the first request finds them read. Call early at start-up.
+    static void preload();
 
     // A peer-verifying configuration that trusts caCertificates().
     static QSslConfiguration sslConfiguration(const QByteArray &extraPem);

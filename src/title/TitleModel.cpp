@@ -247,7 +247,7 @@ void TitleModel::applyCredits(const J &json)
     QStringList lines;
     if (!names.isEmpty())
         lines.append(QStringLiteral("Starring: ") + names.mid(0, 4).join(QStringLiteral(", ")));
-    for (const QString job : {QStringLiteral("Director"), QStringLiteral("Creator")}) {
+    for (const QString &job : {QStringLiteral("Director"), QStringLiteral("Creator")}) {
         QStringList matched;
         for (const J &c : crew) {
             if (c["job"].string() == job)

@@ -126,7 +126,7 @@ private slots:
     void creditsKeptWhenBothEmpty()
     {
         TitleModel m;
-        m.applyCredits(json("{\"cast\":[{\"name\":\" Ann\",\"role\":\"Lead\",\"photo\":\"https:\/\/x\/p.png\"}]}"));
+        m.applyCredits(json("{\"cast\":[{\"name\":\" Ann\",\"role\":\"Lead\",\"photo\":\"https://x/p.png\"}]}"));
         const QUuid before = m.people()->people().first().id;
         m.applyCredits(json(R"({"cast":[],"crew":[]})"));
         QCOMPARE(m.credits(), QStringList{"Starring: Ann"});
