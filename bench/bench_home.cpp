@@ -602,6 +602,9 @@ Run launch(const QString &program, const QStringList &args, int timeoutMs)
             r.notes << QString::fromUtf8(line.mid(2));
     }
     r.ok = done;
+    if (!done)
+        std::fprintf(stderr, "%s ended after %lld ms (exit %d) with:\n%s\n", qPrintable(program),
+                     qint64(t.elapsed()), p.exitCode(), out.right(2000).constData());
     return r;
 }
 
