@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -102,12 +104,23 @@ Usage usage(const QList<qint64> &pids)
     return u;
 }
 
+// Waits without spinning (a busy wait would count as the application's CPU time), looking at
+// `done` every millisecond.
 bool waitFor(const std::function<bool()> &done, int ms)
 {
+    if (done())
+        return true;
+    QEventLoop loop;
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || t.elapsed() >= ms)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
     return done();
 }
 void pause(int ms) { waitFor([] { return false; }, ms); }
@@ -289,21 +302,16 @@ int main(int argc, char **argv)
         t.start();
         tessaron.model()->play(kMovie, 0);
         QQuickItem *page = visiblePlayerPage(root);
-        if (!page) {
-            std::printf("DEBUG no page\n");
+        if (!page)
             return r;
-        }
         page->property("player").value<PlayerModel *>()->setEngineFactory(
             [] { return static_cast<PlayerEngine *>(new MpvEngine(MpvEngine::Options{QStringLiteral("null")})); });
         QQuickItem *picture = nullptr;
         if (!waitFor([&] {
                 picture = page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
                 return picture && picture->property("framesShown").toInt() > 0;
-            }, 30000)) {
-            auto *pm = page->property("player").value<PlayerModel *>();
-            std::printf("DEBUG picture %p started %d error %s engine %p\n", (void*)picture, pm->started(), qPrintable(pm->error()), (void*)pm->engine());
+            }, 30000))
             return r;
-        }
         const int drawn = frames;
         waitFor([&] { return frames > drawn; }, 2000);
         r.firstFrameMs = t.nsecsElapsed() / 1e6;
@@ -388,8 +396,8 @@ int main(int argc, char **argv)
         std::printf("  first frame: %.2fx mpv (target at most 1.3x)", o.firstFrameMs / m.firstFrameMs);
         if (!haruna.isEmpty())
             std::printf(", %s Haruna (target: ahead)", o.firstFrameMs < h.firstFrameMs ? "ahead of" : "behind");
-        std::printf("\n  resident while playing: %.1f MB, target at most 1.3 x %.1f + %.1f = %.1f MB",
-                    o.rssMB, m.rssMB, idleMB, 1.3 * m.rssMB + idleMB);
+        std::printf("\n  resident while playing: %.1f MB (%+.1f MB over idle), target at most 1.3 x %.1f + %.1f = %.1f MB",
+                    o.rssMB, o.rssMB - idleMB, m.rssMB, idleMB, 1.3 * m.rssMB + idleMB);
         if (!haruna.isEmpty())
             std::printf(", and below Haruna's %.1f MB", h.rssMB);
         std::printf("\n  CPU per minute: %.2fx mpv (target at most 1.2x)\n", o.cpuPerMinS / m.cpuPerMinS);
