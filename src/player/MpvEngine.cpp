@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -43,6 +46,11 @@ MpvCore::~MpvCore()
 {
     if (handle)
         mpv_terminate_destroy(handle);
+#if defined(__GLIBC__)
+    // mpv's threads leave their freed memory in per-thread heaps that glibc keeps; hand it
+    // back, or every play and stop leaves the process larger.
+    malloc_trim(0);
+#endif
 }
 
 MpvEngine::MpvEngine(const Options &options, QObject *parent)

@@ -15,7 +15,6 @@ Rectangle {
     readonly property bool videoShown: player.isVideo && player.engine !== null
 
     color: "black"
-    focus: true
 
     PlayerModel {
         id: player
@@ -61,17 +60,21 @@ Rectangle {
             page.Window.window.showNormal()
     }
 
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Escape) {
-            chromeState.escapePressed()
-            event.accepted = true
-        } else if (event.key === Qt.Key_F && event.modifiers === Qt.NoModifier) {
-            page.toggleFullScreen()
-            event.accepted = true
-        } else if (event.key === Qt.Key_Space && page.videoShown) {
-            player.engine.togglePause()
-            event.accepted = true
-        }
+    // The keys work wherever focus is (the page itself never takes it), while the page is on top.
+    Shortcut {
+        sequence: "Esc"
+        enabled: page.visible
+        onActivated: chromeState.escapePressed()
+    }
+    Shortcut {
+        sequence: "F"
+        enabled: page.visible
+        onActivated: page.toggleFullScreen()
+    }
+    Shortcut {
+        sequence: "Space"
+        enabled: page.visible && page.videoShown
+        onActivated: player.engine.togglePause()
     }
 
     // Pointer movement anywhere on the page (buttons still take the clicks).

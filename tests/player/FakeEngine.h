@@ -65,7 +65,10 @@ public:
     void play() override
     {
         m_journal->calls << QStringLiteral("play");
-        m_paused = false;
+        if (m_paused) {
+            m_paused = false;
+            emit pausedChanged();
+        }
         later([this] {
             if (!m_paused && !m_ended) {  // the core idles until the first frame
                 emit waiting();
@@ -78,6 +81,7 @@ public:
         m_journal->calls << QStringLiteral("pause");
         if (!m_paused) {
             m_paused = true;
+            emit pausedChanged();
             emit pausedNow();
         }
     }
@@ -111,6 +115,7 @@ public:
         if (m_position >= m_duration && !m_ended) {
             m_ended = true;
             m_paused = true;
+            emit pausedChanged();
             emit pausedNow();
             emit ended();
         }

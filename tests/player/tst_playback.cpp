@@ -204,6 +204,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
     }
 
+    // The HLS stream (a playlist and its segments) plays over TLS like the mp4.
+    void hlsPlays()
+    {
+        const QJsonArray sources{
+            QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/stream.m3u8")}}};
+        const QJsonObject env{{"ok", true},
+                              {"data", QJsonObject{{"id", kMovie}, {"title", "Paper Ashes"}, {"episode", 0},
+                                                   {"season", 0}, {"next_episode", 0}, {"position", 0},
+                                                   {"sources", sources}}}};
+        QVERIFY(m_standin.script(QStringLiteral("sources"),
+                                 {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}}));
+        m_page = openPlayer(kMovie, 0);
+        PlayerModel *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
+        QVERIFY(!p->hasError());
+        QCOMPARE(p->selected(), 0);
+        QVERIFY2(std::abs(p->engine()->duration() - 12) < 1, qPrintable(QString::number(p->engine()->duration())));
+        auto *picture = m_page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 0, 5000);
+    }
+
     // A source whose server shows another certificate fails; the next one plays.
     void otherCertificateFallsBack()
     {

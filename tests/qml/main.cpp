@@ -2,6 +2,8 @@
 #include "ApiTestSupport.h"
 #include "CachePaths.h"
 #include "ItemListModel.h"
+#include "PlayerModel.h"
+#include "../player/FakeEngine.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
@@ -112,6 +114,16 @@ public:
     {
         live();
         m_live->app->model()->push(Route::title(id));
+    }
+
+    // Makes the player model play through fake engines that behave like mpv (nothing is drawn).
+    // Call it before the model's "sources" answer arrives.
+    Q_INVOKABLE void useFakeEngines(PlayerModel *player)
+    {
+        if (player)
+            player->setEngineFactory([j = std::make_shared<FakeJournal>()] {
+                return static_cast<PlayerEngine *>(new FakeEngine(j));
+            });
     }
 
     // Pictures: only when BRINVALE_SHOTS_DIR is set (the Xvfb run); otherwise an empty path.
