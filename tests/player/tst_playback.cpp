@@ -51,13 +51,6 @@ class TestPlayback : public QObject
 
     PlayerModel *player() const { return m_page->property("player").value<PlayerModel *>(); }
 
-    bool signIn()
-    {
-        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
-                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
-        return finish(m_api->post(QStringLiteral("login"), f)).ok() && m_api->signedIn();
-    }
-
     // The player screen as the root view makes it, with engines that need no audio device.
     QQuickItem *openPlayer(qint64 id, qint64 episode, int countdownStepMs = 1000)
     {
@@ -142,7 +135,7 @@ private slots:
     // shows the picture with its controls.
     void resumesAndReports()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         // A stored position of 8 s in the 40 s feature (8 < 40 - 30).
         QVERIFY(finish(m_api->post(QStringLiteral("progress"), {{"id", QString::number(kMovie)},
                                                                   {"episode", "0"},
@@ -178,7 +171,7 @@ private slots:
 
         // Leaving sends the final report and releases the engine.
         m_standin.reset();
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         closePlayer();
         QVERIFY(!m_app->model()->playing());
         QTRY_VERIFY_WITH_TIMEOUT(!writes(QStringLiteral("progress")).isEmpty(), 5000);
@@ -187,7 +180,7 @@ private slots:
     // An episode's end starts the countdown; running out loads the next episode.
     void countdownLoadsNext()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         const Outcome first = finish(m_api->get(QStringLiteral("sources"), {{"id", QString::number(kSeries)}, {"episode", "0"}}));
         QVERIFY(first.ok());
         const qint64 next = (*first.data)["next_episode"].toInt();

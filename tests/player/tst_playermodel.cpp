@@ -69,13 +69,6 @@ class TestPlayerModel : public QObject
         return m;
     }
 
-    bool signIn()
-    {
-        Fields f{{QStringLiteral("email"), QStringLiteral("demo@brinvale.test")},
-                 {QStringLiteral("password"), QStringLiteral("brinvale-demo")}};
-        return finish(m_api->post(QStringLiteral("login"), f)).ok() && m_api->signedIn();
-    }
-
     // Loads with a scripted "sources" answer.
     void load(PlayerModel &m, const Answer &a, qint64 askedEpisode = 0)
     {
@@ -327,7 +320,7 @@ private slots:
 
     void reportThrottle()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
         startPlaying(*m, {});
         auto *e = m_journal->current;
@@ -365,7 +358,7 @@ private slots:
 
     void noReportBeforeStart()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
         Answer a;
         a.sources = {source(kStream)};
@@ -378,7 +371,7 @@ private slots:
 
     void embedStartReport()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
         Answer a;
         a.id = kSeries;
@@ -416,7 +409,7 @@ private slots:
 
     void countdownRunsOut()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
         Answer a;
         a.id = kSeries;
@@ -425,7 +418,7 @@ private slots:
         a.season = 1;
         startPlaying(*m, a);
         m_standin.reset();
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         m_journal->current->run(100);
         QCOMPARE(m->countdown(), 10);
         for (int left = 9; left >= 1; --left) {
@@ -519,7 +512,7 @@ private slots:
     void markWatchedTwice()
     {
         QFETCH(qint64, next);
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
         Answer a;
         a.id = kSeries;
@@ -553,7 +546,7 @@ private slots:
 
     void markWatchedFailureIsSilent()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
         Answer a;
         a.id = kSeries;
@@ -584,7 +577,7 @@ private slots:
 
     void stopOrder()
     {
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
         Answer a;
         a.id = kSeries;
@@ -604,7 +597,7 @@ private slots:
         };
         QTRY_VERIFY(endReported());
         m_standin.reset();
-        QVERIFY(signIn());
+        QVERIFY(signInDemo(*m_api));
         m_journal->current->seek(42);  // as if the viewer went back
         m_journal->calls.clear();
         m->stop();
