@@ -336,7 +336,6 @@ int child(int argc, char **argv)
     const int settleMs = argc > 4 ? QByteArray(argv[4]).toInt() : 1500;
 
     // As main() does.
-    Trust::preload();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     const qint64 web0 = nowNs();
     QtWebEngineQuick::initialize();
@@ -349,6 +348,7 @@ int child(int argc, char **argv)
         "qt.scenegraph.time.texture.debug=true\nqt.scenegraph.time.glyph.debug=true\n"
         "qt.scenegraph.time.compilation.debug=true"));
     QGuiApplication app(argc, argv);
+    Trust::preload();
     mark("guiapp", nowNs());
     QGuiApplication::setOrganizationName(QStringLiteral("Brinvale"));
     QGuiApplication::setApplicationName(QStringLiteral("Brinvale"));

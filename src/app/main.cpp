@@ -12,14 +12,13 @@ Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 int main(int argc, char *argv[])
 {
-    // The service client needs the trusted roots at its first request; read them meanwhile.
-    Trust::preload();
-
     // The video player and the web pages share one OpenGL scene graph; both must be chosen
     // before the application object exists. Neither starts anything here.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
+    // The service client needs the trusted roots at its first request; read them meanwhile.
+    Trust::preload();
     QGuiApplication::setOrganizationName(QStringLiteral("Brinvale"));
     QGuiApplication::setApplicationName(QStringLiteral("Brinvale"));
     std::setlocale(LC_NUMERIC, "C");

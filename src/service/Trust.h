@@ -19,7 +19,8 @@ public:
     static QList<QSslCertificate> caCertificates();
 
     // Starts reading the system roots on a pool thread when this build will need them, so
-    // that the first request finds them read. Call early at start-up.
+    // that the first request finds them read. Call early at start-up, once the application
+    // object exists.
     static void preload();
 
     // A peer-verifying configuration that trusts caCertificates().
