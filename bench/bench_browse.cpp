@@ -5,6 +5,7 @@
 #include "Api.h"
 #include "ApiTestSupport.h"
 #include "BrowseModel.h"
+#include "Processes.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
@@ -32,13 +33,7 @@ double rssWithoutImagesMB()
     ImageStore::shared()->clear();
     QTest::qWait(100);
     malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
+    return procfs::residentMB();
 }
 
 // The longest time between two turns of the event loop while it runs.
@@ -111,7 +106,7 @@ int main(int argc, char **argv)
     browse->setDebounceInterval(350);
     auto idle = [&] { return QTest::qWaitFor([&] { return !browse->loading(); }, 10000); };
     // The showing's debounced first-page read (after the cookie restore on a busy machine).
-    QTest::qWaitFor([&] { return browse->items()->count() > 0; }, 15000);
+    (void)QTest::qWaitFor([&] { return browse->items()->count() > 0; }, 15000);
     idle();
 
     // 1. Scrolling through the whole catalogue.
@@ -131,11 +126,11 @@ int main(int argc, char **argv)
         jump.start();
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         longestJump = std::max(longestJump, jump.nsecsElapsed() / 1e6);
-        QTest::qWaitFor([&] { return browse->loading(); }, 10000);
+        (void)QTest::qWaitFor([&] { return browse->loading(); }, 10000);
         QTest::qWait(50);  // the jump's frame
         // From here the GUI thread waits for the answer, appends it and draws.
         probe.start();
-        QTest::qWaitFor([&] { return !browse->loading() && browse->items()->count() > before; }, 10000);
+        (void)QTest::qWaitFor([&] { return !browse->loading() && browse->items()->count() > before; }, 10000);
         QTest::qWait(50);  // the frame after the append
         longest = std::max(longest, probe.stopMs());
         ++pages;

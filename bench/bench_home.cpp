@@ -13,6 +13,7 @@
 #include "ImageStore.h"
 #include "ImageLoader.h"
 #include "ItemListModel.h"
+#include "Processes.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Trust.h"
@@ -55,17 +56,6 @@ qint64 nowNs()
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double rssMB(qint64 pid = 0)
-{
-    QFile f(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
 void mark(const char *name, qint64 ns)
 {
     std::printf("M %s %lld\n", name, static_cast<long long>(ns));
@@ -93,18 +83,7 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
 // Processes of the web engine started by this process, and the engine's threads in it.
 int webEngineChildren()
 {
-    int n = 0;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> rest = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1 && rest[1] == self.toLatin1() && s.contains("QtWebEngineProc"))
-            ++n;
-    }
-    return n;
+    return int(procfs::webEngineProcesses(QCoreApplication::applicationPid()).size());
 }
 
 int webEngineThreads()
@@ -330,7 +309,7 @@ void measurePhase(const char *name, Watch &watch, const std::function<void()> &a
 int child(int argc, char **argv)
 {
     mark("main", nowNs());
-    value("rss.main", rssMB());
+    value("rss.main", procfs::residentMB());
     const QString host = QString::fromLocal8Bit(argv[2]);
     const bool animate = argc > 3 && qstrcmp(argv[3], "animate") == 0;
     const int settleMs = argc > 4 ? QByteArray(argv[4]).toInt() : 1500;
@@ -355,7 +334,7 @@ int child(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     TessaronApp::registerFonts();
     mark("app", nowNs());
-    value("rss.app", rssMB());
+    value("rss.app", procfs::residentMB());
 
     // The shared client and updater, pointed at the stand-in instead of the built-in host.
     Api api(host);
@@ -371,7 +350,7 @@ int child(int argc, char **argv)
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Brinvale/app/Main.qml")));
     mark("qml", nowNs());
     value("qmlload", (nowNs() - load0) / 1e6);
-    value("rss.qml", rssMB());
+    value("rss.qml", procfs::residentMB());
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
         std::fprintf(stderr, "the window was not built\n");
@@ -483,13 +462,13 @@ int child(int argc, char **argv)
         value("glyphs", glyphs);
         value("glyphms", glyphMs);
     }
-    value("rss.home", rssMB());
+    value("rss.home", procfs::residentMB());
     imageCensus(window->contentItem(), "home");
     value("webproc", webEngineChildren());
     value("webthreads", webEngineThreads());
     // Row artwork coming in, the background refresh and the start-up task settle.
     spin(settleMs);
-    value("rss.settled", rssMB());
+    value("rss.settled", procfs::residentMB());
     imageCensus(window->contentItem(), "settled");
 
     // Painted items draw on the render thread while the GUI thread waits: the artwork surfaces

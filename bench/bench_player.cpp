@@ -6,6 +6,7 @@
 #include "Api.h"
 #include "MpvEngine.h"
 #include "PlayerModel.h"
+#include "Processes.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
@@ -41,52 +42,19 @@ constexpr qint64 kMovie = 1;  // its first source is the stand-in's 40 s mp4
 constexpr int kWidth = 1360;
 constexpr int kHeight = 860;
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-double rssOf(qint64 pid)
-{
-    for (const QByteArray &line : readAll(QStringLiteral("/proc/%1/status").arg(pid)).split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 // User plus system CPU seconds of one process (all its threads).
 double cpuOf(qint64 pid)
 {
-    const QByteArray s = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    const QList<QByteArray> f = procfs::statFields(pid);
     if (f.size() < 13)
         return 0;
     return (f[11].toDouble() + f[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
-qint64 parentOf(qint64 pid)
-{
-    const QByteArray s = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QList<QByteArray> rest = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return rest.size() > 1 ? rest[1].toLongLong() : 0;
-}
-
 // A process and the descendants that `include` accepts (by their command name).
 QList<qint64> tree(qint64 root, const std::function<bool(const QByteArray &)> &include)
 {
-    QList<qint64> out{root};
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const qint64 pid = name.toLongLong();
-        if (pid <= 0 || pid == root || !include(readAll(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed()))
-            continue;
-        for (qint64 p = parentOf(pid); p > 1; p = parentOf(p))
-            if (p == root) {
-                out << pid;
-                break;
-            }
-    }
-    return out;
+    return QList<qint64>{root} + procfs::descendants(root, include);
 }
 
 struct Usage
@@ -98,7 +66,7 @@ Usage usage(const QList<qint64> &pids)
 {
     Usage u;
     for (qint64 p : pids) {
-        u.rssMB += rssOf(p);
+        u.rssMB += procfs::residentMB(p);
         u.cpuS += cpuOf(p);
     }
     return u;
@@ -186,10 +154,10 @@ Result runPeer(const QString &program, const QStringList &args, const QProcessEn
     t.start();
     p.start(program, args);
     const QByteArray shown = "first video frame after restart shown";
-    if (waitFor([&] { return p.state() == QProcess::NotRunning || readAll(logPath).contains(shown); }, 30000)
+    if (waitFor([&] { return p.state() == QProcess::NotRunning || procfs::read(logPath).contains(shown); }, 30000)
         && p.state() == QProcess::Running) {
         r.launchMs = t.nsecsElapsed() / 1e6;
-        const QByteArray log = readAll(logPath);
+        const QByteArray log = procfs::read(logPath);
         const double at = logTime(log, shown);
         const double from = playMarker.isEmpty() ? 0 : logTime(log, playMarker);
         r.firstFrameMs = playMarker.isEmpty() ? r.launchMs : (at >= 0 && from >= 0 ? (at - from) * 1000 : -1);

@@ -1,6 +1,8 @@
 // Time from process start to the window's first frame, and resident memory at that moment,
 // for the application next to a bare Qt Quick window. Run it under a display (xvfb-run).
 // Prints figures; asserts nothing.
+#include "Processes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,17 +15,6 @@
 namespace {
 
 struct Sample { double ms = -1; double rssMB = -1; bool webProcess = false; };
-
-double rssOf(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 // Whether any process in the system runs the web engine's helper.
 bool webEngineProcessRuns()
@@ -58,7 +49,7 @@ Sample runOnce(const QString &program)
         out += p.readAll();
         if (out.contains("frame rendered")) {
             s.ms = t.nsecsElapsed() / 1e6;
-            s.rssMB = rssOf(p.processId());
+            s.rssMB = procfs::residentMB(p.processId());
             s.webProcess = webEngineProcessRuns();
             break;
         }

@@ -6,6 +6,7 @@
 // figures; asserts nothing. BRINVALE_BENCH_SHORT=1: two pages each, only to prove it runs.
 #include "Api.h"
 #include "ImageStore.h"
+#include "Processes.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "TitleModel.h"
@@ -39,43 +40,12 @@ namespace {
 
 // ---- processes and memory -----------------------------------------------------------------
 
-// A "Key:   123 kB" line of a /proc file, in MB.
-double kbField(const QString &path, const QByteArray &key)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-qint64 parentOf(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> rest = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return rest.size() > 1 ? rest[1].toLongLong() : 0;
-}
-
-// The kind of a web-engine process from its command line: "renderer", "zygote", "gpu-process",
-// or "utility:<service>".
+// The kind of a web-engine process: "renderer", "zygote", "gpu-process", or
+// "utility:<service>".
 QByteArray kindOf(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return "?";
-    // The web engine rewrites its command line as one text with spaces.
-    QByteArray type = "?", sub;
-    for (const QByteArray &arg : f.readAll().replace('\0', ' ').split(' ')) {
-        if (arg.startsWith("--type="))
-            type = arg.mid(7);
-        else if (arg.startsWith("--utility-sub-type="))
-            sub = arg.mid(19);
-    }
+    QByteArray sub;
+    QByteArray type = procfs::webEngineKind(pid, &sub);
     if (type == "utility" && !sub.isEmpty()) {
         // "network.mojom.NetworkService" → "network"
         type += ':' + sub.left(sub.indexOf('.'));
@@ -115,26 +85,15 @@ Memory memory()
 {
     const qint64 self = QCoreApplication::applicationPid();
     auto add = [](Memory &m, qint64 pid) {
-        m.rss += kbField(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
-        m.pss += kbField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+        m.rss += procfs::residentMB(pid);
+        m.pss += procfs::proportionalMB(pid);
     };
     Memory m;
     add(m, self);
     m.appPss = m.pss;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const qint64 pid = name.toLongLong();
-        if (pid <= 0 || pid == self)
-            continue;
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("QtWebEngineProc"))
-            continue;
-        for (qint64 p = parentOf(pid); p > 1; p = parentOf(p)) {
-            if (p == self) {
-                add(m, pid);
-                ++m.kinds[kindOf(pid)];
-                break;
-            }
-        }
+    for (qint64 pid : procfs::webEngineProcesses(self)) {
+        add(m, pid);
+        ++m.kinds[kindOf(pid)];
     }
     return m;
 }

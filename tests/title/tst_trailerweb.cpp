@@ -5,6 +5,7 @@
 // views and renderer processes with them.
 #include "Api.h"
 #include "ApiTestSupport.h"
+#include "Processes.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "TitleModel.h"
@@ -40,34 +41,12 @@ namespace {
 constexpr int kWebWait = 30000;
 const char kKey[] = "abcDEF12345";
 
-qint64 parentOf(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> rest = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return rest.size() > 1 ? rest[1].toLongLong() : 0;
-}
-
-// The web engine's renderer processes below this one (it rewrites its command line as one
-// text with spaces).
+// The web engine's renderer processes below this one.
 int rendererProcesses()
 {
-    const qint64 self = QCoreApplication::applicationPid();
     int n = 0;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const qint64 pid = name.toLongLong();
-        if (pid <= 0 || pid == self)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().replace('\0', ' ').contains(" --type=renderer"))
-            continue;
-        qint64 p = parentOf(pid);
-        while (p > 1 && p != self)
-            p = parentOf(p);
-        n += p == self;
-    }
+    for (qint64 pid : procfs::webEngineProcesses(QCoreApplication::applicationPid()))
+        n += procfs::webEngineKind(pid) == "renderer";
     return n;
 }
 
