@@ -99,6 +99,17 @@ class TestPlayback : public QObject
         QVERIFY(image.save(shotPath(name)));
     }
 
+    // The next "sources" answer for the movie: these sources, nothing to resume.
+    bool scriptSources(const QJsonArray &sources)
+    {
+        const QJsonObject env{{"ok", true},
+                              {"data", QJsonObject{{"id", kMovie}, {"title", "Paper Ashes"}, {"episode", 0},
+                                                   {"season", 0}, {"next_episode", 0}, {"position", 0},
+                                                   {"sources", sources}}}};
+        return m_standin.script(QStringLiteral("sources"),
+                                {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}});
+    }
+
 private slots:
     void initTestCase()
     {
@@ -202,12 +213,7 @@ private slots:
     {
         const QJsonArray sources{
             QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/stream.m3u8")}}};
-        const QJsonObject env{{"ok", true},
-                              {"data", QJsonObject{{"id", kMovie}, {"title", "Paper Ashes"}, {"episode", 0},
-                                                   {"season", 0}, {"next_episode", 0}, {"position", 0},
-                                                   {"sources", sources}}}};
-        QVERIFY(m_standin.script(QStringLiteral("sources"),
-                                 {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}}));
+        QVERIFY(scriptSources(sources));
         m_page = openPlayer(kMovie, 0);
         PlayerModel *p = player();
         QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
@@ -234,12 +240,7 @@ private slots:
         const QJsonArray sources{
             QJsonObject{{"kind", "stream"}, {"url", other.baseUrl() + QStringLiteral("/media/episode.mp4")}},
             QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/episode.mp4")}}};
-        const QJsonObject env{{"ok", true},
-                              {"data", QJsonObject{{"id", kMovie}, {"title", "Paper Ashes"}, {"episode", 0},
-                                                   {"season", 0}, {"next_episode", 0}, {"position", 0},
-                                                   {"sources", sources}}}};
-        QVERIFY(m_standin.script(QStringLiteral("sources"),
-                                 {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}}));
+        QVERIFY(scriptSources(sources));
         m_page = openPlayer(kMovie, 0);
         PlayerModel *p = player();
         QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
