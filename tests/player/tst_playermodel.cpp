@@ -39,6 +39,16 @@ struct Answer
     QJsonArray sources;
 };
 
+// The series' episode, with the id of the one after it (0: none).
+Answer seriesEpisode(qint64 next = 0)
+{
+    Answer a;
+    a.id = kSeries;
+    a.episode = kEpisode;
+    a.next = next;
+    return a;
+}
+
 QJsonObject body(const Answer &a)
 {
     QJsonObject data{{"id", a.id},           {"title", a.name},           {"episode", a.episode},
@@ -170,10 +180,7 @@ private slots:
     void serviceChoosesTheEpisode()
     {
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
-        a.next = kNextEpisode;
+        Answer a = seriesEpisode(kNextEpisode);
         a.season = 1;
         a.number = 1;
         a.sources = {source(kPage, QStringLiteral("embed"))};
@@ -373,9 +380,7 @@ private slots:
     {
         QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
+        Answer a = seriesEpisode();
         a.season = 1;
         a.sources = {source(kPage, QStringLiteral("embed"))};
         load(*m, a);
@@ -391,10 +396,7 @@ private slots:
     {
         QVERIFY(!m_api->signedIn());
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
-        a.next = kNextEpisode;
+        Answer a = seriesEpisode(kNextEpisode);
         a.sources = {source(kStream), source(kPage, QStringLiteral("embed"))};
         startPlaying(*m, a);
         m_journal->current->run(100);  // ticks and the forced end report
@@ -411,10 +413,7 @@ private slots:
     {
         QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
-        a.next = kNextEpisode;
+        Answer a = seriesEpisode(kNextEpisode);
         a.season = 1;
         startPlaying(*m, a);
         m_standin.reset();
@@ -450,10 +449,7 @@ private slots:
     void countdownStay()
     {
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
-        a.next = kNextEpisode;
+        Answer a = seriesEpisode(kNextEpisode);
         startPlaying(*m, a);
         m_journal->current->run(100);
         m_timers->advance(6000);
@@ -470,10 +466,7 @@ private slots:
     void nextEpisodeAtOnce()
     {
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
-        a.next = kNextEpisode;
+        Answer a = seriesEpisode(kNextEpisode);
         startPlaying(*m, a);
         m_journal->current->run(100);
         m_timers->advance(3000);
@@ -492,9 +485,7 @@ private slots:
     void noNextEpisodeNoCard()
     {
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
+        Answer a = seriesEpisode();
         startPlaying(*m, a);
         m_journal->current->run(100);
         QCOMPARE(m->countdown(), 0);
@@ -514,10 +505,7 @@ private slots:
         QFETCH(qint64, next);
         QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
-        a.next = next;
+        Answer a = seriesEpisode(next);
         a.sources = {source(kPage, QStringLiteral("embed"))};
         load(*m, a);
         QCoro::waitFor(m->markWatchedTask());
@@ -548,9 +536,7 @@ private slots:
     {
         QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
+        Answer a = seriesEpisode();
         a.sources = {source(kPage, QStringLiteral("embed"))};
         load(*m, a);
         m_timers->advance(5000);
@@ -579,10 +565,7 @@ private slots:
     {
         QVERIFY(signInDemo(*m_api));
         auto m = makeModel();
-        Answer a;
-        a.id = kSeries;
-        a.episode = kEpisode;
-        a.next = kNextEpisode;
+        Answer a = seriesEpisode(kNextEpisode);
         startPlaying(*m, a);
         m_journal->current->run(100);  // ended: the countdown runs
         m_timers->advance(2000);
