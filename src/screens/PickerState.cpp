@@ -3,6 +3,8 @@
 #include <QJSValue>
 #include <QVariantMap>
 
+#include <charconv>
+
 PickerState::PickerState(QObject *parent) : QObject(parent) {}
 
 void PickerState::setOpen(bool open)
@@ -85,7 +87,12 @@ QString PickerState::countText(qint64 n)
 {
     if (n < 1000)
         return QString::number(n);
-    QString s = QString::asprintf("%.1fk", double(n) / 1000.0);
+    // The standard formatted print of the binary value, rounding exact halves to even
+    // (1250 gives "1.2k"; QString::asprintf would give "1.3k"), with a point in every locale.
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, double(n) / 1000.0,
+                                   std::chars_format::fixed, 1).ptr;
+    QString s = QString::fromLatin1(digits, end - digits) + QLatin1Char('k');
     s.replace(QStringLiteral(".0k"), QStringLiteral("k"));
     return s;
 }

@@ -421,6 +421,16 @@ private slots:
         QTest::newRow("9999") << qint64(9999) << "10k";
         QTest::newRow("10000") << qint64(10000) << "10k";
         QTest::newRow("12345") << qint64(12345) << "12.3k";
+        // Halves follow the formatted print of the binary value: 1.25 and 2.25 are exact and
+        // round to even; 9.95 is stored a little below and rounds down, 1.35 a little above.
+        QTest::newRow("1250") << qint64(1250) << "1.2k";
+        QTest::newRow("2250") << qint64(2250) << "2.2k";
+        QTest::newRow("3750") << qint64(3750) << "3.8k";
+        QTest::newRow("1350") << qint64(1350) << "1.4k";
+        QTest::newRow("1050") << qint64(1050) << "1.1k";
+        QTest::newRow("9950") << qint64(9950) << "9.9k";
+        QTest::newRow("99950") << qint64(99950) << "100k";
+        QTest::newRow("1234567") << qint64(1234567) << "1234.6k";
     }
     void pickerCountText()
     {
