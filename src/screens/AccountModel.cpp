@@ -10,6 +10,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 QString u8(const char *s) { return QString::fromUtf8(s); }
@@ -22,7 +23,7 @@ AccountModel::AccountModel(QObject *parent)
 {
 }
 
-AccountModel::~AccountModel() { wipePassword(); }
+AccountModel::~AccountModel() { forget(m_password); }
 
 // ---- rules ----------------------------------------------------------------------------
 
@@ -161,17 +162,21 @@ void AccountModel::setPassword(const QString &password)
 {
     if (password == m_password)
         return;
-    wipePassword();
-    m_password = password;
+    forget(m_password);
+    // A buffer of our own rather than a share of the field's or the script engine's, so that
+    // the last of our holds can overwrite it.
+    if (!password.isEmpty())
+        m_password = QString(password.constData(), password.size());
     emit passwordChanged();
 }
 
-void AccountModel::wipePassword()
+void AccountModel::forget(QString &password)
 {
-    // Overwrite our own buffer before letting it go; a shared buffer is not ours to touch.
-    if (m_password.isDetached())
-        std::fill(m_password.data(), m_password.data() + m_password.size(), QChar(0));
-    m_password.clear();
+    // Only a buffer no one else holds is overwritten: the others (a request still sending it,
+    // the form keeping it) are still reading it, and the last of them overwrites it.
+    if (!password.isEmpty() && password.isDetached())
+        std::fill(password.data(), password.data() + password.size(), QChar(0));
+    password.clear();
 }
 
 void AccountModel::setMessage(const QString &message)
@@ -213,17 +218,16 @@ QCoro::Task<void> AccountModel::submit()
     QPointer<AccountModel> self(this);
     QPointer<Api> api = m_api;
     setBusy(true);
+    // The form keeps the password while the request runs: Return may submit again meanwhile,
+    // and a failed request leaves the fields as they were. This hold (and the request's own
+    // copies, gone once it answers) share the form's buffer.
+    QString sent = m_password;
     Fields fields;
     fields.insert(u8("email"), TextUtil::trimBlanks(m_email));
-    fields.insert(u8("password"), m_password);
+    fields.insert(u8("password"), sent);
     if (m_register)
         fields.insert(u8("name"), TextUtil::trimBlanks(m_name));
     const QString action = m_register ? u8("register") : u8("login");
-    // The request holds the only copy from here on; the form forgets it at once.
-    const bool hadPassword = !m_password.isEmpty();
-    wipePassword();
-    if (hadPassword)
-        emit passwordChanged();
 
     std::optional<QString> failure;
     try {
@@ -233,14 +237,23 @@ QCoro::Task<void> AccountModel::submit()
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
-    if (!self)
+    if (!self) {
+        forget(sent);
         co_return;
+    }
     if (failure) {
+        forget(sent);
         setMessage(*failure);
         setBusy(false);
         emit submitted(false);
         co_return;
     }
+    if (!m_password.isEmpty()) {
+        QString held = std::exchange(m_password, QString());
+        emit passwordChanged();
+        forget(held);
+    }
+    forget(sent);
     if (m_appModel)
         m_appModel->showToast(m_register ? u8("Welcome to Brinvale") : u8("Signed in"));
     setBusy(false);

@@ -23,8 +23,10 @@ class AccountModel : public QObject
     Q_PROPERTY(bool registerMode READ registerMode NOTIFY registerModeChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
-    // Held only until a request is built from it.
+    // Kept while a request sends it and after a failed one; emptied after a successful answer.
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    // Lets the field follow the clearing without reading the password back.
+    Q_PROPERTY(bool passwordEmpty READ passwordEmpty NOTIFY passwordChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(double cacheMB READ cacheMB NOTIFY cacheMBChanged)
@@ -67,6 +69,7 @@ public:
     void setEmail(const QString &email);
     QString password() const { return m_password; }
     void setPassword(const QString &password);
+    bool passwordEmpty() const { return m_password.isEmpty(); }
     QString message() const { return m_message; }
     bool busy() const { return m_busy; }
     double cacheMB() const { return m_cacheMB; }
@@ -109,7 +112,8 @@ private:
     void setMessage(const QString &message);
     void setBusy(bool busy);
     void setCacheMB(double mb);
-    void wipePassword();
+    // Drops one hold on a password buffer, overwriting it first when this is the last one.
+    static void forget(QString &password);
 
     QPointer<Api> m_api;
     QPointer<AppModel> m_appModel;

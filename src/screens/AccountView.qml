@@ -183,10 +183,17 @@ Rectangle {
                     objectName: "passwordField"
                     label: accountModel.passwordLabel
                     secure: true
-                    // Follows the model, which forgets the password once a request holds it.
-                    text: accountModel.password
                     onEdited: (value) => accountModel.password = value
                     onSubmitted: accountModel.requestSubmit()
+                    // Emptied with the model's password after a successful sign-in. The field
+                    // never reads the password back, which would make one more copy of it.
+                    Connections {
+                        target: accountModel
+                        function onPasswordChanged() {
+                            if (accountModel.passwordEmpty)
+                                passwordField.text = ""
+                        }
+                    }
                 }
                 Text {
                     objectName: "message"

@@ -14,6 +14,8 @@ Item {
         AccountView { anchors.fill: parent; app: fixture.live }
     }
 
+    SignalSpy { id: submits; signalName: "submitted" }
+
     TestCase {
         name: "AccountView"
         when: windowShown
@@ -55,9 +57,9 @@ Item {
             type("brinvale-demo")
             compare(page.account.password, "brinvale-demo")
             keyClick(Qt.Key_Return)
-            // The field forgets the password as soon as the request holds it.
-            compare(password.text, "")
             tryVerify(() => findChild(page, "header").visible, 10000)
+            // The password goes once the answer is in.
+            compare(password.text, "")
             verify(!findChild(page, "form").visible)
             compare(findChild(page, "userName").text, "DEMO VIEWER")
             compare(findChild(page, "userEmail").text, "demo@brinvale.test")
@@ -66,6 +68,39 @@ Item {
             mouseClick(findChild(page, "signOutButton"))
             tryVerify(() => findChild(page, "form").visible, 10000)
             compare(fixture.live.model.toast, "Signed out")
+        }
+
+        // Return again while the sign-in runs (the button is off, the key is not): the second
+        // submit finds the password still there, sends it, and leaves no message behind.
+        function test_secondReturnWhileSigningIn() {
+            const page = createTemporaryObject(accountComponent, top)
+            const email = findChild(page, "emailField").input
+            const password = findChild(page, "passwordField").input
+            const message = findChild(page, "message")
+            submits.clear()
+            submits.target = page.account
+            verify(fixture.script("login", { delay_ms: 300 }))
+            email.forceActiveFocus()
+            type("demo@brinvale.test")
+            password.forceActiveFocus()
+            type("brinvale-demo")
+            keyClick(Qt.Key_Return)
+            verify(page.account.busy)
+            verify(!findChild(page, "submitButton").enabled)
+            compare(password.text, "brinvale-demo")
+            keyClick(Qt.Key_Return)
+            compare(message.text, "")
+            tryCompare(submits, "count", 2, 10000)
+            verify(findChild(page, "header").visible)
+            compare(message.text, "")
+            compare(page.account.password, "")
+            compare(password.text, "")
+            compare(fixture.requests("login"), 2)
+
+            mouseClick(findChild(page, "signOutButton"))
+            tryVerify(() => findChild(page, "form").visible, 10000)
+            compare(message.text, "")
+            verify(!message.visible)
         }
 
         function test_createAccountMessages() {

@@ -150,11 +150,14 @@ private slots:
         password.clear();
         auto task = m->submit();
         QVERIFY(m->busy());
-        // The form forgot the password as soon as the request held it.
-        QVERIFY(m->password().isEmpty());
-        QCOMPARE(password.count(), 1);
+        // The form keeps the password while the request runs and empties it after the answer.
+        QCOMPARE(m->password(), QStringLiteral("brinvale-demo"));
+        QCOMPARE(password.count(), 0);
         QCoro::waitFor(std::move(task));
         QVERIFY(!m->busy());
+        QVERIFY(m->password().isEmpty());
+        QVERIFY(m->passwordEmpty());
+        QCOMPARE(password.count(), 1);
         QVERIFY(m_api->signedIn());
         QCOMPARE(m_app->toast(), QStringLiteral("Signed in"));
         QCOMPARE(m->email(), QStringLiteral("  demo@brinvale.test  "));
@@ -169,10 +172,14 @@ private slots:
         QCoro::waitFor(m->submit());
         QVERIFY(!m_api->signedIn());  // the blanks were sent, so the password is wrong
         QCOMPARE(m->message(), QStringLiteral("Incorrect email or password."));
+        // A failed request leaves every field as it was.
+        QCOMPARE(m->password(), QStringLiteral(" brinvale-demo "));
+        QCOMPARE(m->email(), QStringLiteral("demo@brinvale.test"));
         // Switching the mode empties the message; the next submit empties it before validating.
         m->toggleMode();
         QVERIFY(m->message().isEmpty());
         m->toggleMode();
+        m->setPassword(QString());
         QCoro::waitFor(m->submit());
         QCOMPARE(m->message(), QStringLiteral("Enter your password."));
     }
@@ -220,6 +227,27 @@ private slots:
         QCoro::waitFor(std::move(first));
         QCoro::waitFor(std::move(second));
         QVERIFY(!m->busy());
+        QCOMPARE(m_standin.count(QStringLiteral("login")), 2);
+    }
+
+    // A second submit while the first runs finds the password still there and sends it too;
+    // no validation message is left once both have answered.
+    void secondSubmitWhileSigningIn()
+    {
+        auto m = model();
+        m->setEmail(QStringLiteral("demo@brinvale.test"));
+        m->setPassword(QStringLiteral("brinvale-demo"));
+        QVERIFY(m_standin.script(QStringLiteral("login"), {{"delay_ms", 200}}));
+        QSignalSpy ends(m.get(), &AccountModel::submitted);
+        m->requestSubmit();
+        m->requestSubmit();
+        QVERIFY(m->message().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 10000);
+        QCOMPARE(ends.at(0).at(0).toBool(), true);
+        QCOMPARE(ends.at(1).at(0).toBool(), true);
+        QVERIFY(m->message().isEmpty());
+        QVERIFY(m->password().isEmpty());
+        QVERIFY(m_api->signedIn());
         QCOMPARE(m_standin.count(QStringLiteral("login")), 2);
     }
 
