@@ -17,6 +17,7 @@ PACKAGES=(
   libmpv-dev ffmpeg
   xvfb x11-apps imagemagick mesa-utils libgl1-mesa-dri xauth
   clang libclang-rt-14-dev llvm-14
+  desktop-file-utils appstream
 )
 
 missing=()

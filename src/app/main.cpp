@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
     Trust::preload();
     QGuiApplication::setOrganizationName(QStringLiteral("Brinvale"));
     QGuiApplication::setApplicationName(QStringLiteral("Brinvale"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRINVALE_APP_ID));
     std::setlocale(LC_NUMERIC, "C");
     TessaronApp::registerFonts();
 
