@@ -186,7 +186,8 @@ Rectangle {
                     onEdited: (value) => accountModel.password = value
                     onSubmitted: accountModel.requestSubmit()
                     // Emptied with the model's password after a successful sign-in. The field
-                    // never reads the password back, which would make one more copy of it.
+                    // never reads the password back: the script engine would then share the
+                    // model's buffer, and it could no longer be overwritten.
                     Connections {
                         target: accountModel
                         function onPasswordChanged() {
