@@ -29,6 +29,10 @@ Item {
         function cleanup() {
             fixture.live.model.select(Tab.Home)
             fixture.live.model.select(Tab.Home)
+            if (fixture.live.api.signedIn) {
+                fixture.signOut()
+                tryVerify(() => !fixture.live.api.signedIn, 5000)
+            }
         }
 
         function signIn() {
