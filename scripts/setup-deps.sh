@@ -13,7 +13,7 @@ PACKAGES=(
   libqt6svg6 qt6-svg-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-daemon dbus-x11 coreutils
   qt6-webengine-dev qml6-module-qtwebengine qt6-webchannel-dev qml6-module-qtwebchannel
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev libicu-dev
   libmpv-dev ffmpeg
   xvfb x11-apps imagemagick mesa-utils libgl1-mesa-dri xauth
   clang libclang-rt-14-dev llvm-14

@@ -39,6 +39,8 @@ Item {
         objectName: "detail"
         color: Theme.background
         anchors { top: parent.top; bottom: parent.bottom; left: sidebar.right; right: parent.right }
+        // Under the update gate nothing of the pages takes input, their shortcuts included.
+        enabled: !gate.shown
 
         Loader {
             id: screen

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTextBoundaryFinder>
 
 namespace TextUtil {
 
@@ -17,6 +18,18 @@ inline QString trimBlanks(const QString &s)
     while (e > b && isBlank(s.at(e - 1)))
         --e;
     return s.mid(b, e - b);
+}
+
+// User-perceived characters (grapheme clusters): an emoji or a letter with its accents is one.
+inline int characterCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
 }
 
 } // namespace TextUtil

@@ -27,16 +27,7 @@ AccountModel::~AccountModel() { forget(m_password); }
 
 // ---- rules ----------------------------------------------------------------------------
 
-int AccountModel::characterCount(const QString &text)
-{
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
+int AccountModel::characterCount(const QString &text) { return TextUtil::characterCount(text); }
 
 QString AccountModel::validate(bool registerMode, const QString &name, const QString &email,
                                const QString &password)

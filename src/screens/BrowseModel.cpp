@@ -1,6 +1,7 @@
 #include "BrowseModel.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 namespace {
 const QString kCatalog = QStringLiteral("catalog");
@@ -86,6 +87,7 @@ void BrowseModel::setQuery(const QString &v)
     if (v == m_query)
         return;
     m_query = v;
+    m_keepShown = false;
     emit queryChanged();
     // Each change restarts the wait, so only a query left alone for 350 ms is sent.
     if (isSearch() && m_shown)
@@ -133,6 +135,7 @@ QString BrowseModel::emptyMessage() const
 void BrowseModel::show()
 {
     m_shown = true;
+    m_keepShown = m_items.count() > 0;
     start();
     if (isSearch())
         m_debounce.start();
@@ -147,6 +150,7 @@ void BrowseModel::hide()
 
 void BrowseModel::reload()
 {
+    m_keepShown = false;
     // A task of its own: it reads the filters when it runs, after the caller's other changes.
     QMetaObject::invokeMethod(this, [this] { load(1); }, Qt::QueuedConnection);
 }
@@ -172,7 +176,7 @@ void BrowseModel::resetFilters()
 void BrowseModel::debounceFired()
 {
     if (m_shown && isSearch())
-        load(1);
+        load(1, m_keepShown);
 }
 
 Fields BrowseModel::catalogFields(qint64 p) const
@@ -185,13 +189,14 @@ Fields BrowseModel::catalogFields(qint64 p) const
             {QStringLiteral("sort"), m_sort}};
 }
 
-QCoro::Task<void> BrowseModel::load(qint64 p)
+QCoro::Task<void> BrowseModel::load(qint64 p, bool keepShown)
 {
     QPointer<BrowseModel> self(this);
     const qint64 token = ++m_generation;
     m_loading = true;
     m_error.reset();
-    if (p == 1) {
+    m_refreshing = p == 1 && keepShown;
+    if (p == 1 && !keepShown) {
         m_items.clear();
         m_total = 0;
     }
@@ -219,15 +224,33 @@ QCoro::Task<void> BrowseModel::load(qint64 p)
         co_return;
     }
     if (data) {
-        m_page = p;
-        m_hasMore = (*data)["has_more"].toBool();
+        QList<Item> batch = Item::list((*data)["items"]);
         m_total = (*data)["total"].toInt();
         m_loading = false;
-        m_items.append(Item::list((*data)["items"]));
+        const QList<Item> &shown = m_items.items();
+        if (m_refreshing && shown.size() > batch.size()) {
+            // Cards of the later pages stay where they are (and the next page to read with
+            // them), so the grid keeps its place.
+            QSet<qint64> ids;
+            for (const Item &i : batch)
+                ids.insert(i.id);
+            for (qsizetype i = batch.size(); i < shown.size(); ++i)
+                if (!ids.contains(shown[i].id))
+                    batch.append(shown[i]);
+            m_items.setItems(std::move(batch));
+        } else {
+            m_page = p;
+            m_hasMore = (*data)["has_more"].toBool();
+            if (m_refreshing)
+                m_items.setItems(std::move(batch));
+            else
+                m_items.append(std::move(batch));
+        }
     } else {
         m_error = failure;
         m_loading = false;
     }
+    m_refreshing = false;
     emit stateChanged();
     emit loadFinished(token, true);
 }
@@ -271,7 +294,7 @@ QCoro::Task<void> BrowseModel::start()
     co_await loadFilters();
     if (!self || self->m_startRun != run)
         co_return;
-    co_await load(1);
+    co_await load(1, m_keepShown);
     if (!self || self->m_startRun != run)
         co_return;
     // The field takes the focus only once the first page has been answered or has failed.

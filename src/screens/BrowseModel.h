@@ -100,7 +100,7 @@ public:
 
     QString countText() const { return countText(m_total, m_locale); }
     bool showSkeletons() const { return m_loading && m_items.count() == 0; }
-    bool showBottomLoader() const { return m_loading && m_items.count() > 0; }
+    bool showBottomLoader() const { return m_loading && !m_refreshing && m_items.count() > 0; }
     bool showEmpty() const;
     QString emptyTitle() const;
     QString emptyMessage() const;
@@ -116,8 +116,9 @@ public:
     Q_INVOKABLE void clearQuery() { setQuery(QString()); }
     Q_INVOKABLE void selectSort(const QString &key) { setSort(key); }
 
-    // One catalogue read of page p; never fails to its caller.
-    QCoro::Task<void> load(qint64 p);
+    // One catalogue read of page p; never fails to its caller. With `keepShown` the first page
+    // replaces the cards on screen when it arrives, in place, instead of clearing them first.
+    QCoro::Task<void> load(qint64 p, bool keepShown = false);
     // The filter values, read once per screen; failures are ignored.
     QCoro::Task<void> loadFilters();
     // Filters, then the first page, then the search field's focus (Search).
@@ -170,6 +171,11 @@ private:
     QString m_query;
     bool m_searchFocused = false;
     ItemListModel m_items;
+    // The screen came back with its cards (a pushed page was popped): its first-page reads keep
+    // them, and so the scroll position, until they answer. A change of filter or query ends it.
+    bool m_keepShown = false;
+    // The newest read is such a first-page read.
+    bool m_refreshing = false;
     qint64 m_total = 0;
     qint64 m_page = 1;
     bool m_hasMore = false;

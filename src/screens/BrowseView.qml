@@ -38,8 +38,10 @@ Rectangle {
     Connections {
         target: page.app.model
         function onScrollTopTokenChanged() {
+            // The kicker line, the header's first, at the top edge (the padding above it scrolls
+            // out of view).
             scrollTop.from = grid.contentY
-            scrollTop.to = grid.originY - grid.topMargin
+            scrollTop.to = grid.headerItem ? grid.headerItem.y : grid.originY
             scrollTop.restart()
         }
     }
@@ -111,7 +113,7 @@ Rectangle {
             Item {
                 visible: browse.isSearch
                 width: parent.width
-                height: visible ? searchBar.height + 22 : 0
+                height: browse.isSearch ? searchBar.height + 22 : 0
                 Rectangle {
                     id: searchBar
                     objectName: "searchBar"
@@ -293,7 +295,7 @@ Rectangle {
                 objectName: "bottomLoader"
                 visible: browse.showBottomLoader
                 width: parent.width
-                height: visible ? 80 : 0
+                height: browse.showBottomLoader ? 80 : 0
                 LoadingRing {
                     anchors.centerIn: parent
                     size: 40
@@ -305,7 +307,7 @@ Rectangle {
                 objectName: "emptyState"
                 visible: browse.showEmpty
                 width: parent.width
-                height: visible ? emptyColumn.height + 40 : 0
+                height: browse.showEmpty ? emptyColumn.height + 40 : 0
                 Column {
                     id: emptyColumn
                     y: 40

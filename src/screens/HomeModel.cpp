@@ -4,19 +4,28 @@
 #include "AppModel.h"
 #include "ServiceKeys.h"
 
-#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <memory>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 namespace {
 QString u8(const char *s) { return QString::fromUtf8(s); }
 }
 
 HomeModel::HomeModel(QObject *parent)
-    : QObject(parent), m_heroes(this), m_rows(this)
+    : QObject(parent), m_heroes(this), m_rows(this), m_now([] { return QDateTime::currentDateTime(); })
 {
-    setTicker(new Ticker(carouselIntervalMs));
+    m_carousel.setRepeating(true);
+    connect(&m_carousel, &ScreenTimer::timeout, this, &HomeModel::advanceHero);
+    connect(&m_midnight, &ScreenTimer::timeout, this, &HomeModel::refreshDate);
+    connect(this, &HomeModel::fotdChanged, this, &HomeModel::refreshDate);
+    refreshDate();
 }
 
 HomeModel::~HomeModel() = default;
@@ -104,17 +113,28 @@ void HomeModel::setAppModel(AppModel *model)
     emit appModelChanged();
 }
 
-void HomeModel::setTicker(Ticker *ticker)
+void HomeModel::setClock(std::function<QDateTime()> now)
 {
-    const bool running = m_ticker && m_ticker->isActive();
-    delete m_ticker;
-    m_ticker = ticker;
-    if (!ticker)
+    m_now = std::move(now);
+    refreshDate();
+}
+
+void HomeModel::refreshDate()
+{
+    const QDateTime now = m_now();
+    const QString kicker = fotdKickerFor(now.date(), QLocale::system());
+    if (m_shown) {
+        // A second past midnight, so the new day has begun when it fires.
+        const QDateTime next(now.date().addDays(1), QTime(0, 0));
+        m_midnight.setInterval(int(std::clamp<qint64>(now.msecsTo(next) + 1000, 1000, 25 * 3600 * 1000)));
+        m_midnight.start();
+    } else {
+        m_midnight.stop();
+    }
+    if (kicker == m_fotdKicker)
         return;
-    ticker->setParent(this);
-    connect(ticker, &Ticker::tick, this, &HomeModel::advanceHero);
-    if (running || m_shown)
-        ticker->start();
+    m_fotdKicker = kicker;
+    emit fotdKickerChanged();
 }
 
 void HomeModel::setShown(bool shown)
@@ -123,13 +143,13 @@ void HomeModel::setShown(bool shown)
         return;
     m_shown = shown;
     emit shownChanged();
+    refreshDate();
     if (shown) {
         // Every appearance reads again and restarts the carousel's clock.
-        if (m_ticker)
-            m_ticker->start();
+        m_carousel.start();
         load();
-    } else if (m_ticker) {
-        m_ticker->stop();
+    } else {
+        m_carousel.stop();
     }
 }
 
@@ -292,24 +312,28 @@ void HomeModel::setFadeDuration(int ms)
 
 QString HomeModel::fotdKickerFor(const QDate &date, const QLocale &locale)
 {
-    // The locale's long date, with short weekday and month names and without the year.
-    QString pattern = locale.dateFormat(QLocale::LongFormat);
-    pattern.replace(QLatin1String("dddd"), QLatin1String("ddd"));
-    pattern.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
-    static const QRegularExpression year(QStringLiteral("[\\s,./-]*y+[\\s,./-]*"));
-    const QRegularExpressionMatch m = year.match(pattern);
-    if (m.hasMatch()) {
-        const bool atEnd = m.capturedEnd() >= pattern.size();
-        const bool atStart = m.capturedStart() == 0;
-        pattern.replace(m.capturedStart(), m.capturedLength(),
-                        atEnd || atStart ? QString() : QStringLiteral(" "));
+    // The locale's own pattern for these three fields (ICU's pattern generator), so its order,
+    // separators and words come with them and nothing of the year does.
+    const QString prefix = u8("FILM OF THE DAY · ");
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString pattern =
+            generator->getBestPattern(icu::UnicodeString(u"EEEdMMM"), status);
+        icu::SimpleDateFormat format(pattern, where, status);
+        if (U_SUCCESS(status)) {
+            // The date alone, at noon UTC in a UTC calendar: no time zone can move its day.
+            format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+            const QDateTime noon(date, QTime(12, 0), Qt::UTC);
+            icu::UnicodeString out;
+            format.format(UDate(noon.toMSecsSinceEpoch()), out);
+            return prefix + locale.toUpper(QString(reinterpret_cast<const QChar *>(out.getBuffer()),
+                                                   out.length()));
+        }
     }
-    return u8("FILM OF THE DAY · ") + locale.toString(date, pattern.trimmed()).toUpper();
-}
-
-QString HomeModel::fotdKicker() const
-{
-    return fotdKickerFor(QDate::currentDate(), QLocale::system());
+    return prefix + locale.toUpper(locale.toString(date, QStringLiteral("ddd d MMM")));
 }
 
 void HomeModel::measureHeight(double pageHeight)

@@ -5,15 +5,17 @@
 #include "Item.h"
 #include "ItemListModel.h"
 #include "J.h"
-#include "Ticker.h"
+#include "ScreenTimer.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,9 @@ class HomeModel : public QObject
     Q_PROPERTY(QString heroSavedLabel READ heroSavedLabel NOTIFY heroChanged)
     Q_PROPERTY(bool hasFotd READ hasFotd NOTIFY fotdChanged)
     Q_PROPERTY(Item fotd READ fotd NOTIFY fotdChanged)
+    // "FILM OF THE DAY · " and today's date; today is taken again whenever the card shows
+    // anew (each showing of the page, each answer) and at every midnight while it shows.
+    Q_PROPERTY(QString fotdKicker READ fotdKicker NOTIFY fotdKickerChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -74,10 +79,9 @@ public:
     // 0.82 of the page's height, kept within 520…1100.
     static double heroHeightFor(double pageHeight);
     // The film of the day's kicker for a date: abbreviated weekday, day and abbreviated month
-    // in the locale's order, upper-cased.
+    // in the order and with the separators the locale writes them, upper-cased.
     static QString fotdKickerFor(const QDate &date, const QLocale &locale);
-    // The same for today in the user's locale, taken at each call.
-    Q_INVOKABLE QString fotdKicker() const;
+    QString fotdKicker() const { return m_fotdKicker; }
 
     Api *api() const { return m_api; }
     void setApi(Api *api);
@@ -85,9 +89,11 @@ public:
     void setAppModel(AppModel *model);
     bool shown() const { return m_shown; }
     void setShown(bool shown);
-    // Replaces the carousel clock (tests); the model takes ownership.
-    void setTicker(Ticker *ticker);
-    Ticker *ticker() const { return m_ticker; }
+    // The carousel's 8 s tick (tests switch it to manual).
+    ScreenTimer *carouselTimer() { return &m_carousel; }
+    // The wall clock the date is read from, and the wait for the next midnight (tests).
+    void setClock(std::function<QDateTime()> now);
+    ScreenTimer *midnightTimer() { return &m_midnight; }
 
     ItemListModel *heroes() { return &m_heroes; }
     HomeRowModel *rows() { return &m_rows; }
@@ -132,6 +138,7 @@ signals:
     void indexChanged();
     void heroChanged();
     void fotdChanged();
+    void fotdKickerChanged();
     void loadingChanged();
     void errorChanged();
     void pushChanged();
@@ -151,13 +158,18 @@ private:
     void setFadeDuration(int ms);
     void signedInChanged();
     void apply(HomeContent content);
+    // Takes today's date again and waits for the next midnight while shown.
+    void refreshDate();
 
     QPointer<Api> m_api;
     QPointer<AppModel> m_appModel;
     QMetaObject::Connection m_userConnection;
     QMetaObject::Connection m_tokenConnection;
     bool m_shown = false;
-    Ticker *m_ticker = nullptr;
+    ScreenTimer m_carousel{carouselIntervalMs};
+    ScreenTimer m_midnight{0};
+    std::function<QDateTime()> m_now;
+    QString m_fotdKicker;
     ItemListModel m_heroes;
     HomeRowModel m_rows;
     int m_index = 0;

@@ -64,8 +64,10 @@ Rectangle {
 
                 RowView {
                     objectName: "continueRow"
+                    // Sizes follow the model, never the item's own visibility: hidden under a
+                    // pushed page, the list keeps its layout and its scroll position.
                     visible: libraryModel.cont.count > 0
-                    height: visible ? implicitHeight : 0
+                    height: libraryModel.cont.count > 0 ? implicitHeight : 0
                     width: column.width
                     header: "Continue watching"
                     items: libraryModel.cont
@@ -84,7 +86,7 @@ Rectangle {
                     objectName: "gridArea"
                     visible: libraryModel.showGrid
                     width: column.width
-                    height: visible ? grid.height + 30 : 0
+                    height: libraryModel.showGrid ? grid.height + 30 : 0
 
                     // As many columns of at least 186 points as fit, widened up to 216.
                     readonly property int columns: Math.max(1, Math.floor((width + 18) / (186 + 18)))
@@ -127,7 +129,7 @@ Rectangle {
                 RowView {
                     objectName: "watchedRow"
                     visible: libraryModel.watched.count > 0
-                    height: visible ? implicitHeight : 0
+                    height: libraryModel.watched.count > 0 ? implicitHeight : 0
                     width: column.width
                     header: "Watched"
                     items: libraryModel.watched

@@ -13,6 +13,12 @@ void ScreenTimer::setInterval(int ms)
     m_timer.setInterval(ms);
 }
 
+void ScreenTimer::setRepeating(bool repeating)
+{
+    m_repeating = repeating;
+    m_timer.setSingleShot(!repeating);
+}
+
 void ScreenTimer::start()
 {
     if (m_manual) {
@@ -43,9 +49,13 @@ void ScreenTimer::advance(int ms)
     if (!m_manual || !m_manualActive)
         return;
     m_elapsed += ms;
-    if (m_elapsed >= m_interval) {
-        m_manualActive = false;
-        m_elapsed = 0;
+    while (m_manualActive && m_elapsed >= m_interval) {
+        if (m_repeating && m_interval > 0) {
+            m_elapsed -= m_interval;
+        } else {
+            m_manualActive = false;
+            m_elapsed = 0;
+        }
         fire();
     }
 }

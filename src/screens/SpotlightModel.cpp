@@ -1,5 +1,7 @@
 #include "SpotlightModel.h"
 
+#include "TextUtil.h"
+
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSettings>
@@ -52,7 +54,11 @@ double SpotlightModel::progressHeight() const
     return double(m_index + 1) * 120.0 / n;
 }
 
-int SpotlightModel::nameSize(const QString &name) { return name.size() >= 29 ? 64 : 80; }
+// Counted in characters as a person sees them, not in UTF-16 units.
+int SpotlightModel::nameSize(const QString &name)
+{
+    return TextUtil::characterCount(name) >= 29 ? 64 : 80;
+}
 
 void SpotlightModel::setLoading(bool on)
 {

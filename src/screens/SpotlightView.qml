@@ -27,6 +27,7 @@ Rectangle {
     }
 
     Item {
+        id: hero
         objectName: "hero"
         anchors.fill: parent
         visible: spot.hasCurrent
@@ -93,17 +94,11 @@ Rectangle {
                 }
             }
             Item { width: 1; height: 14 }
-            Text {
+            FitTitle {
                 objectName: "name"
                 width: Math.min(860, info.width)
                 text: spot.current.name.toUpperCase()
-                color: Theme.text
-                font: Fonts.displayFont(spot.nameSize)
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Math.round(spot.nameSize * 0.6)
-                elide: Text.ElideRight
+                fullSize: spot.nameSize
             }
             Item { width: 1; height: 8 }
             Text {
@@ -213,11 +208,14 @@ Rectangle {
             }
         }
 
-        Shortcut { sequence: "Up"; enabled: page.visible && spot.hasCurrent; onActivated: spot.movePrevious() }
-        Shortcut { sequence: "Left"; enabled: page.visible && spot.hasCurrent; onActivated: spot.movePrevious() }
-        Shortcut { sequence: "Down"; enabled: page.visible && spot.hasCurrent; onActivated: spot.moveNext() }
-        Shortcut { sequence: "Right"; enabled: page.visible && spot.hasCurrent; onActivated: spot.moveNext() }
-        Shortcut { sequence: "Return"; enabled: page.visible && spot.hasCurrent; onActivated: spot.play() }
+        // Window-wide keys, so only while the page shows and nothing covers it (the root view
+        // disables what lies under the update gate): two enabled owners of one key fire neither.
+        readonly property bool keysOn: page.visible && page.enabled && spot.hasCurrent
+        Shortcut { sequence: "Up"; enabled: hero.keysOn; onActivated: spot.movePrevious() }
+        Shortcut { sequence: "Left"; enabled: hero.keysOn; onActivated: spot.movePrevious() }
+        Shortcut { sequence: "Down"; enabled: hero.keysOn; onActivated: spot.moveNext() }
+        Shortcut { sequence: "Right"; enabled: hero.keysOn; onActivated: spot.moveNext() }
+        Shortcut { sequence: "Return"; enabled: hero.keysOn; onActivated: spot.play() }
 
         // The usage hint, once per machine.
         Rectangle {

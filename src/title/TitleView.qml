@@ -219,17 +219,11 @@ Rectangle {
                             font.letterSpacing: 1.6
                         }
                         Item { width: 1; height: 6 }
-                        Text {
+                        FitTitle {
                             objectName: "titleName"
                             width: parent.width
                             text: hero.item.name.toUpperCase()
-                            color: Theme.text
-                            font: Fonts.displayFont(68)
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 41
+                            fullSize: 68
                         }
                         Item { width: 1; height: 10 }
                         Text {

@@ -65,6 +65,12 @@ public:
                 qFatal("the stand-in did not start");
             m_live->api = std::make_unique<Api>(m_live->standin.host());
             m_live->updater = std::make_unique<Updater>(m_live->api.get(), 330);
+            // No browser opens from a test: the address is only noted.
+            m_live->updater->setUrlOpener([this](const QUrl &url) {
+                m_lastOpened = url.toString();
+                emit opened();
+                return m_openAccepted;
+            });
             m_live->app = std::make_unique<TessaronApp>(m_live->api.get(), m_live->updater.get());
         }
         return m_live->app.get();
@@ -154,6 +160,22 @@ public:
         m_updater.setOffer(o);
     }
     Q_INVOKABLE void clearOffer() { m_updater.setOffer(std::nullopt); }
+    // The same offer put in front of the live application's views.
+    Q_INVOKABLE void setLiveOffer(bool required, const QString &version, const QString &pageURL)
+    {
+        live();
+        UpdateOffer o;
+        o.required = required;
+        o.version = version;
+        o.build = 400;
+        o.pageURL = pageURL;
+        m_live->updater->setOffer(o);
+    }
+    Q_INVOKABLE void clearLiveOffer()
+    {
+        if (m_live)
+            m_live->updater->setOffer(std::nullopt);
+    }
     Q_INVOKABLE void acceptOpen(bool accept) { m_openAccepted = accept; }
     // Fills a row's list with `count` titles whose ids start at `firstId`.
     Q_INVOKABLE void fillItems(ItemListModel *model, int count, int firstId)

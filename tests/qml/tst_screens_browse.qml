@@ -206,5 +206,24 @@ Item {
             tryCompare(picker.popover, "opened", false)
             compare(picker.logic.open, false)
         }
+
+        // Choosing the tab again scrolls back so the kicker line sits at the top edge, the
+        // padding above it out of view.
+        function test_scrollToTopPutsTheKickerAtTheTopEdge() {
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.live.model.select(Tab.Movies)
+            const page = findChild(root, "screen").item
+            tryVerify(() => !page.browseModel.loading && page.browseModel.items.count > 0, 10000)
+            const kicker = findChild(page.grid.headerItem, "kicker")
+            page.grid.contentY += 600
+            waitForRendering(page)
+            verify(kicker.mapToItem(page.grid, 0, 0).y < -500)
+            fixture.live.model.select(Tab.Movies)
+            tryVerify(() => Math.abs(kicker.mapToItem(page.grid, 0, 0).y) < 0.5, 2000,
+                      "kicker at " + kicker.mapToItem(page.grid, 0, 0).y)
+            // It stays there: nothing pulls the view back over the padding.
+            waitForRendering(page)
+            compare(Math.round(kicker.mapToItem(page.grid, 0, 0).y), 0)
+        }
     }
 }

@@ -13,6 +13,9 @@ Item {
         RootView { anchors.fill: parent; app: fixture.live }
     }
 
+    SignalSpy { id: openedSpy; target: fixture; signalName: "opened" }
+    SignalSpy { id: busySpy; target: fixture.live.updater; signalName: "busyChanged" }
+
     TestCase {
         name: "SpotlightView"
         when: windowShown
@@ -22,6 +25,8 @@ Item {
             fixture.clearAnswerCache()
         }
         function cleanup() {
+            fixture.clearLiveOffer()
+            fixture.acceptOpen(false)
             fixture.live.model.select(Tab.Home)
         }
 
@@ -62,6 +67,50 @@ Item {
             mouseClick(findChild(panel, "retryButton"))
             tryCompare(panel, "visible", false)
             tryVerify(() => page.spotlight.count === 20, 5000)
+        }
+
+        // Spotlight and the required-update gate over it both want Return; Qt fires neither of
+        // two enabled shortcuts of one key. Under the gate, Return downloads.
+        function test_returnOnTheGateOverSpotlightDownloads() {
+            busySpy.clear()
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.live.model.select(Tab.Spotlight)
+            const page = findChild(root, "screen").item
+            tryVerify(() => page.spotlight.count > 0, 5000)
+            // The start-up check has answered (it would take the offer back).
+            tryVerify(() => busySpy.count >= 2 && !fixture.live.updater.busy, 10000)
+            fixture.acceptOpen(true)
+            fixture.setLiveOffer(true, "4.1", "https://brinvale.test/download")
+            const gate = findChild(root, "updateGate")
+            tryVerify(() => gate.item !== null && gate.opacity === 1)
+            openedSpy.clear()
+            keyClick(Qt.Key_Return)
+            compare(openedSpy.count, 1)
+            compare(fixture.lastOpened, "https://brinvale.test/download")
+            compare(fixture.live.model.path.count, 0)
+            // Once the gate is gone, Return plays the title shown again.
+            fixture.clearLiveOffer()
+            tryVerify(() => !gate.active)
+            keyClick(Qt.Key_Return)
+            compare(fixture.live.model.path.count, 1)
+            fixture.live.model.goBack()
+        }
+
+        // A name is set small from 29 characters as a person counts them: an emoji is one.
+        function test_nameSizeCountsCharacters() {
+            fixture.script("spotlight", { times: 3, body: { ok: true, data: { items: [
+                { id: 1, title: "x".repeat(27) + "\uD83C\uDFAC", type: "movie" },
+                { id: 2, title: "x".repeat(28) + "\uD83C\uDFAC", type: "movie" } ] } } })
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.live.model.select(Tab.Spotlight)
+            const page = findChild(root, "screen").item
+            const spot = page.spotlight
+            tryVerify(() => spot.count === 2, 5000)
+            // 29 UTF-16 units, 28 characters: full size.
+            compare(spot.nameSize, 80)
+            spot.moveNext()
+            // 30 units, 29 characters.
+            compare(spot.nameSize, 64)
         }
     }
 }

@@ -115,6 +115,34 @@ private slots:
         QVERIFY(!m->hasMore());
     }
 
+    // Shown again after a pushed page is popped: the cards stay while the first page is read
+    // again, and the later pages stay with them, so the grid keeps its place.
+    void showingAgainKeepsTheShownCards()
+    {
+        QVERIFY(m_standin.script("catalog", page(4, true, 8)));
+        auto m = make(Tab::Movies);
+        m->show();
+        settle(*m);
+        QVERIFY(m_standin.script("catalog", page(4, false, 8, 5)));
+        m->loadMoreIfNeeded(3);
+        QTRY_COMPARE(m->items()->count(), 8);
+        const QStringList shown = ids(*m);
+        m->hide();
+        QVERIFY(m_standin.script("catalog", [] { auto p = page(4, true, 8); p.insert("times", 2); return p; }()));
+        QSignalSpy finished(m.get(), &BrowseModel::loadFinished);
+        m->show();
+        QCOMPARE(ids(*m), shown);
+        QVERIFY(!m->showSkeletons());
+        QVERIFY(!m->showBottomLoader());
+        QTRY_VERIFY(finished.size() > 0 && !m->loading());
+        QCOMPARE(ids(*m), shown);
+        QCOMPARE(m->page(), 2);
+        QVERIFY(!m->hasMore());
+        // A filter change still starts from an empty grid.
+        m->setSort(QStringLiteral("rating"));
+        QTRY_VERIFY(m->items()->count() == 0 && m->showSkeletons());
+    }
+
     void failureOfNewestLoadShowsError()
     {
         auto m = make(Tab::Series);

@@ -8,21 +8,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-// A carousel clock that ticks only when told, and remembers whether it runs.
-class ManualTicker : public Ticker
-{
-public:
-    ManualTicker() : Ticker(HomeModel::carouselIntervalMs) {}
-    void start() override { m_active = true; ++starts; }
-    void stop() override { m_active = false; }
-    bool isActive() const override { return m_active; }
-    void fire() { emit tick(); }
-    int starts = 0;
-
-private:
-    bool m_active = false;
-};
-
 namespace {
 J json(const QByteArray &text) { return J(QJsonDocument::fromJson(text).object()); }
 
@@ -66,11 +51,11 @@ class TestHomeModel : public QObject
     std::unique_ptr<AppModel> m_app;
 
     // A model on the live stand-in with a hand-fired clock, shown and loaded once.
-    std::unique_ptr<HomeModel> shownModel(ManualTicker **ticker = nullptr)
+    std::unique_ptr<HomeModel> shownModel(ScreenTimer **ticker = nullptr)
     {
         auto m = std::make_unique<HomeModel>();
-        auto *t = new ManualTicker;
-        m->setTicker(t);
+        ScreenTimer *t = m->carouselTimer();
+        t->setManual(true);
         m->setApi(m_api.get());
         m->setAppModel(m_app.get());
         QSignalSpy loaded(m.get(), &HomeModel::loaded);
@@ -238,13 +223,63 @@ private slots:
         QCOMPARE(HomeModel::metaLine(i), line);
     }
 
+    // The locale's own order and separators, and no word of the year.
+    void fotdKicker_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("es") << QString::fromUtf8("es_ES") << QString::fromUtf8("JUE, 17 DIC");
+        QTest::newRow("pt_BR") << QString::fromUtf8("pt_BR") << QString::fromUtf8("QUI., 17 DE DEZ.");
+        QTest::newRow("ru") << QString::fromUtf8("ru_RU") << QString::fromUtf8("ЧТ, 17 ДЕК.");
+        QTest::newRow("ja") << QString::fromUtf8("ja_JP") << QString::fromUtf8("12月17日(木)");
+        QTest::newRow("zh") << QString::fromUtf8("zh_CN") << QString::fromUtf8("12月17日周四");
+        QTest::newRow("ko") << QString::fromUtf8("ko_KR") << QString::fromUtf8("12월 17일 (목)");
+        // Lithuanian writes this month in digits.
+        QTest::newRow("lt") << QString::fromUtf8("lt_LT") << QString::fromUtf8("12-17, KT");
+        QTest::newRow("lv") << QString::fromUtf8("lv_LV") << QString::fromUtf8("CETURTD., 17. DEC.");
+        QTest::newRow("en_US") << QString::fromUtf8("en_US") << QString::fromUtf8("THU, DEC 17");
+        QTest::newRow("en_GB") << QString::fromUtf8("en_GB") << QString::fromUtf8("THU, 17 DEC");
+    }
     void fotdKicker()
     {
-        const QString text = HomeModel::fotdKickerFor(QDate(2026, 12, 17), QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(text, QString::fromUtf8("FILM OF THE DAY · THU, DEC 17"));
-        const QString de = HomeModel::fotdKickerFor(QDate(2026, 12, 17), QLocale(QLocale::German, QLocale::Germany));
-        QVERIFY2(!de.contains(QLatin1String("2026")), qPrintable(de));
-        QVERIFY2(de.contains(QLatin1String("17")), qPrintable(de));
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
+        const QString text = HomeModel::fotdKickerFor(QDate(2026, 12, 17), QLocale(locale));
+        QCOMPARE(text, QString::fromUtf8("FILM OF THE DAY · ") + date);
+    }
+
+    // The date is taken when the card shows, and again at midnight while it stays on screen.
+    void fotdDateFollowsTheClock()
+    {
+        QVERIFY(m_standin.script(QStringLiteral("home"),
+                                 {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"fotd\":{\"id\":7,\"title\":\"F\"}}}")}}));
+        const QLocale here = QLocale::system();
+        QDateTime now(QDate(2026, 12, 17), QTime(23, 59, 30));
+        auto m = std::make_unique<HomeModel>();
+        m->setClock([&now] { return now; });
+        m->midnightTimer()->setManual(true);
+        m->setApi(m_api.get());
+        m->setAppModel(m_app.get());
+        QSignalSpy loaded(m.get(), &HomeModel::loaded);
+        m->setShown(true);
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(m->hasFotd());
+        QCOMPARE(m->fotdKicker(), HomeModel::fotdKickerFor(QDate(2026, 12, 17), here));
+
+        // Past midnight on an open page: the new day.
+        now = QDateTime(QDate(2026, 12, 18), QTime(0, 0, 1));
+        m->midnightTimer()->advance(31 * 1000);
+        QCOMPARE(m->fotdKicker(), HomeModel::fotdKickerFor(QDate(2026, 12, 18), here));
+
+        // Hidden over a day, then shown again: the date of the showing, before any answer.
+        m->setShown(false);
+        QVERIFY(!m->midnightTimer()->isActive());
+        now = QDateTime(QDate(2026, 12, 20), QTime(9, 0));
+        m->setShown(true);
+        QCOMPARE(m->fotdKicker(), HomeModel::fotdKickerFor(QDate(2026, 12, 20), here));
+        // The cached answer may come back before setShown returns.
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 10000);
+        QCOMPARE(m->fotdKicker(), HomeModel::fotdKickerFor(QDate(2026, 12, 20), here));
     }
 
     // The clock, with heroes put in place through a scripted answer.
@@ -270,13 +305,13 @@ private slots:
             list.append(QStringLiteral("{\"id\":%1,\"title\":\"H%1\"}").arg(i));
         QVERIFY(m_standin.script(QStringLiteral("home"),
                                  {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":[%1]}}").arg(list.join(','))}}));
-        ManualTicker *t = nullptr;
+        ScreenTimer *t = nullptr;
         auto m = shownModel(&t);
         QVERIFY(m);
         QVERIFY(t->isActive());
         QCOMPARE(m->heroes()->count(), heroes);
         for (int i = 0; i < ticks; ++i)
-            t->fire();
+            t->advance(HomeModel::carouselIntervalMs);
         QCOMPARE(m->index(), index);
         QCOMPARE(m->heroKicker(), kicker);
         m->setShown(false);
@@ -287,15 +322,16 @@ private slots:
     {
         QVERIFY(m_standin.script(QStringLiteral("home"),
                                  {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":%1}}").arg(entries({1, 2, 3}))}}));
-        ManualTicker *t = nullptr;
+        ScreenTimer *t = nullptr;
         auto m = shownModel(&t);
         QVERIFY(m);
-        const int starts = t->starts;
+        // Half a period in, a dot click does not restart the clock: the tick comes at its time.
+        t->advance(HomeModel::carouselIntervalMs / 2);
         m->selectDot(2);
         QCOMPARE(m->index(), 2);
         QCOMPARE(m->fadeDuration(), 350);
-        QCOMPARE(t->starts, starts);
-        t->fire();
+        QVERIFY(t->isActive());
+        t->advance(HomeModel::carouselIntervalMs / 2);
         QCOMPARE(m->index(), 0);
         QCOMPARE(m->fadeDuration(), 700);
     }
@@ -314,7 +350,7 @@ private slots:
     void liveSignedInRows()
     {
         QVERIFY(signInDemo(*m_api));
-        ManualTicker *t = nullptr;
+        ScreenTimer *t = nullptr;
         auto m = shownModel(&t);
         QVERIFY(m);
         QVERIFY(!m->loading());
@@ -322,7 +358,7 @@ private slots:
         QCOMPARE(m->rows()->count(), 10);
         QVERIFY(m->hasFotd());
         QVERIFY(m->heroes()->count() >= 2);
-        t->fire();
+        t->advance(HomeModel::carouselIntervalMs);
         QCOMPARE(m->index(), 1);
         QSignalSpy loaded(m.get(), &HomeModel::loaded);
         m->setShown(false);
@@ -401,7 +437,7 @@ private slots:
     void toggleSavedLandsOnItsHero()
     {
         QVERIFY(signInDemo(*m_api));
-        ManualTicker *t = nullptr;
+        ScreenTimer *t = nullptr;
         auto m = shownModel(&t);
         QVERIFY(m);
         QVERIFY(m->heroes()->count() >= 3);
@@ -411,7 +447,7 @@ private slots:
         const bool thirdBefore = m->heroes()->at(2).saved;
         QVERIFY(m_standin.script(QStringLiteral("watchlist"), {{"delay_ms", 300}}));
         auto task = m->toggleSaved(second);
-        t->fire();  // the carousel moves on before the answer
+        t->advance(HomeModel::carouselIntervalMs);  // the carousel moves on before the answer
         QCOMPARE(m->shownIndex(), 2);
         QCoro::waitFor(std::move(task));
         QCOMPARE(m->heroes()->at(1).saved, !before);

@@ -235,19 +235,28 @@ private slots:
         QCOMPARE(m->items().at(1).saved, neighbour);
     }
 
+    // Counted in characters as a person sees them, not in UTF-16 units.
     void nameSize_data()
     {
-        QTest::addColumn<int>("length");
+        const QString clapper = QString::fromUtf8("\xF0\x9F\x8E\xAC");  // one character, two units
+        const QString accented = QStringLiteral("e\u0301");                // one character, two units
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");
-        QTest::newRow("28 characters") << 28 << 80;
-        QTest::newRow("29 characters") << 29 << 64;
-        QTest::newRow("short") << 5 << 80;
+        QTest::newRow("28 characters") << QString(28, QLatin1Char('x')) << 80;
+        QTest::newRow("29 characters") << QString(29, QLatin1Char('x')) << 64;
+        QTest::newRow("short") << QString(5, QLatin1Char('x')) << 80;
+        QTest::newRow("27 letters and an emoji: 29 units, 28 characters")
+            << QString(27, QLatin1Char('x')) + clapper << 80;
+        QTest::newRow("28 letters and an emoji: 29 characters")
+            << QString(28, QLatin1Char('x')) + clapper << 64;
+        QTest::newRow("27 letters and a combined accent: 28 characters")
+            << QString(27, QLatin1Char('x')) + accented << 80;
     }
     void nameSize()
     {
-        QFETCH(int, length);
+        QFETCH(QString, name);
         QFETCH(int, size);
-        QCOMPARE(SpotlightModel::nameSize(QString(length, QLatin1Char('x'))), size);
+        QCOMPARE(SpotlightModel::nameSize(name), size);
     }
 };
 

@@ -1,0 +1,173 @@
+import Brinvale
+pragma ComponentBehavior: Bound
+import QtQuick
+
+// The Home page's hero carousel: the shown title's artwork, zoomed slowly and cross-faded on
+// each change, its texts and buttons, and the page dots.
+Item {
+    id: slot
+    required property HomeModel home
+    objectName: "heroSlot"
+    visible: home.hasHero
+    // Sized by the model, never by its own visibility: a page hidden under a pushed one keeps
+    // its layout, and so its scroll position.
+    height: home.hasHero ? home.heroHeight : 0
+    clip: true
+    onVisibleChanged: if (visible) slot.home.zoomOn()
+    Component.onCompleted: if (visible) slot.home.zoomOn()
+
+    // One artwork per hero; the shown one is opaque, the others fade out.
+    Item {
+        id: zoom
+        anchors.fill: parent
+        scale: slot.home.push ? 1.06 : 1
+        Behavior on scale { NumberAnimation { duration: 9000; easing.type: Easing.Linear } }
+
+        Repeater {
+            model: slot.home.heroes
+            delegate: ArtView {
+                id: art
+                required property int index
+                required property catalogItem item
+                objectName: "heroArt" + index
+                anchors.fill: parent
+                opacity: index === slot.home.shownIndex ? 1 : 0
+                visible: opacity > 0
+                alignment: Qt.AlignTop | Qt.AlignHCenter
+                title: item.name
+                url: item.backdrop !== "" ? item.backdrop : item.poster
+                fallback: item.poster !== "" ? item.poster : item.backdrop
+                Accessible.name: item.name
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: slot.home.fadeDuration
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Ui.easeInOut
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.88) }
+            GradientStop { position: 0.32; color: Theme.alpha(Theme.background, 0.6) }
+            GradientStop { position: 0.6; color: Theme.alpha(Theme.background, 0.15) }
+            GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.35) }
+            GradientStop { position: 0.3; color: Theme.alpha(Theme.background, 0) }
+            GradientStop { position: 0.45; color: Theme.alpha(Theme.background, 0.25) }
+            GradientStop { position: 0.78; color: Theme.alpha(Theme.background, 0.75) }
+            GradientStop { position: 1; color: Theme.background }
+        }
+    }
+
+    Column {
+        id: heroText
+        objectName: "heroText"
+        anchors { left: parent.left; leftMargin: 56; bottom: parent.bottom; bottomMargin: 96 }
+        width: Math.min(900, parent.width - 112)
+        spacing: 0
+
+        Text {
+            textFormat: Text.PlainText
+            objectName: "heroKicker"
+            text: slot.home.heroKicker
+            color: Theme.accent
+            font.pixelSize: 12
+            font.bold: true
+            font.letterSpacing: 1.6
+        }
+        FitTitle {
+            objectName: "heroTitle"
+            topPadding: 6
+            width: Math.min(860, heroText.width)
+            text: slot.home.hero.name.toUpperCase()
+            fullSize: 78
+            lineHeight: 0.9
+        }
+        Text {
+            textFormat: Text.PlainText
+            objectName: "heroMeta"
+            topPadding: 10
+            width: heroText.width
+            text: slot.home.heroMeta
+            color: Theme.textSecondary
+            font: Fonts.system(15, Font.Medium)
+        }
+        Text {
+            textFormat: Text.PlainText
+            objectName: "heroDescription"
+            topPadding: 14
+            width: Math.min(620, heroText.width)
+            text: slot.home.hero.description
+            color: Theme.textSecondary
+            font: Fonts.system(16)
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+        Item { width: 1; height: 26 }
+        Row {
+            spacing: 12
+            PrimaryButton {
+                objectName: "heroPlay"
+                text: "Play"
+                iconName: "play"
+                Accessible.name: "Play " + slot.home.hero.name
+                onClicked: slot.home.playItem(slot.home.hero)
+            }
+            GhostButton {
+                objectName: "heroSave"
+                text: slot.home.heroSavedLabel
+                iconName: slot.home.hero.saved ? "check" : "plus"
+                active: slot.home.hero.saved
+                Accessible.name: text
+                onClicked: slot.home.requestToggleSaved(slot.home.hero)
+            }
+            GhostButton {
+                objectName: "heroInfo"
+                text: "More info"
+                iconName: "info"
+                active: false
+                Accessible.name: "More info about " + slot.home.hero.name
+                onClicked: slot.home.openItem(slot.home.hero)
+            }
+        }
+        Item { width: 1; height: 26 }
+        Row {
+            objectName: "dots"
+            spacing: 6
+            opacity: slot.home.heroes.count >= 2 ? 1 : 0
+            Repeater {
+                model: slot.home.heroes
+                delegate: Rectangle {
+                    id: dot
+                    required property int index
+                    readonly property bool current: index === slot.home.index
+                    objectName: "dot" + index
+                    width: current ? 26 : 8
+                    height: 4
+                    radius: 2
+                    color: current ? Theme.accent : Theme.border
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Featured title " + (index + 1)
+                    Behavior on width { NumberAnimation { duration: slot.home.fadeDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeInOut } }
+                    Behavior on color { ColorAnimation { duration: slot.home.fadeDuration } }
+                    TapHandler {
+                        margin: 6
+                        onTapped: slot.home.selectDot(dot.index)
+                    }
+                }
+            }
+        }
+    }
+}
