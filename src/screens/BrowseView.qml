@@ -76,6 +76,7 @@ Rectangle {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "kicker"
                 text: "THE COLLECTION"
                 color: Theme.accent
@@ -89,6 +90,7 @@ Rectangle {
                 width: parent.width
                 height: headingText.height + 4
                 Text {
+                    textFormat: Text.PlainText
                     id: headingText
                     objectName: "pageHeading"
                     y: 4
@@ -97,6 +99,7 @@ Rectangle {
                     font: Fonts.displayFont(56)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "countText"
                     anchors.left: headingText.right
                     anchors.leftMargin: 18
@@ -150,6 +153,7 @@ Rectangle {
                         onActiveFocusChanged: browse.searchFocused = activeFocus
 
                         Text {
+                            textFormat: Text.PlainText
                             anchors.fill: parent
                             visible: field.text === ""
                             text: "Search movies and TV series…"
@@ -319,6 +323,7 @@ Rectangle {
                         strokeWidth: 2.5
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "emptyTitle"
                         width: parent.width
                         text: browse.emptyTitle
@@ -327,6 +332,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "emptyMessage"
                         width: parent.width
                         text: browse.emptyMessage

@@ -128,6 +128,7 @@ Rectangle {
                 spacing: 0
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "heroKicker"
                     text: homeModel.heroKicker
                     color: Theme.accent
@@ -136,6 +137,7 @@ Rectangle {
                     font.letterSpacing: 1.6
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "heroTitle"
                     topPadding: 6
                     width: Math.min(860, heroText.width)
@@ -150,6 +152,7 @@ Rectangle {
                     lineHeight: 0.9
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "heroMeta"
                     topPadding: 10
                     width: heroText.width
@@ -158,6 +161,7 @@ Rectangle {
                     font: Fonts.system(15, Font.Medium)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "heroDescription"
                     topPadding: 14
                     width: Math.min(620, heroText.width)
@@ -323,6 +327,7 @@ Rectangle {
                     x: 40; width: parent.width - 80; y: (300 - height) / 2
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "fotdKicker"
                         // Taken each time the card is built (every read builds it anew).
                         text: homeModel.hasFotd ? homeModel.fotdKicker() : ""
@@ -332,6 +337,7 @@ Rectangle {
                         font.letterSpacing: 1.6
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "fotdTitle"
                         width: parent.width
                         text: card.item.name.toUpperCase()
@@ -343,11 +349,13 @@ Rectangle {
                         lineHeight: 0.9
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: card.item.metaLine
                         color: Theme.textSecondary
                         font: Fonts.system(14)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: Math.min(540, parent.width)
                         text: card.item.description
                         color: Theme.textSecondary

@@ -85,6 +85,7 @@ Rectangle {
                 radius: 6
                 color: Theme.accent
                 Text {
+                    textFormat: Text.PlainText
                     id: kind
                     anchors.centerIn: parent
                     text: spot.kindText
@@ -94,6 +95,7 @@ Rectangle {
             }
             Item { width: 1; height: 14 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "name"
                 width: Math.min(860, info.width)
                 text: spot.current.name.toUpperCase()
@@ -107,6 +109,7 @@ Rectangle {
             }
             Item { width: 1; height: 8 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "metaLine"
                 width: info.width
                 text: spot.current.metaLine
@@ -116,6 +119,7 @@ Rectangle {
             }
             Item { width: 1; height: 14 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "description"
                 width: Math.min(700, info.width)
                 text: spot.current.description
@@ -197,6 +201,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "counter"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: spot.counterText
@@ -246,6 +251,7 @@ Rectangle {
                     color: Theme.accent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Scroll or press ↑ ↓ to browse  ·  Return to play"
                     color: Theme.textSecondary
