@@ -37,6 +37,7 @@ ApplicationWindow {
             implicitWidth: label.implicitWidth + 40 + keys.implicitWidth
             implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
             Text {
+                textFormat: Text.PlainText
                 id: label
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
@@ -45,6 +46,7 @@ ApplicationWindow {
                 color: goItem.highlighted ? Theme.onAccent : Theme.text
             }
             Text {
+                textFormat: Text.PlainText
                 id: keys
                 objectName: "shortcutText"
                 anchors.right: parent.right

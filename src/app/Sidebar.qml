@@ -42,11 +42,13 @@ Rectangle {
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        textFormat: Text.PlainText
                         text: "BRINVALE"
                         color: Theme.text
                         font: Fonts.displayFont(22)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: "MOVIES & TV SHOWS"
                         color: Theme.textMuted
                         font: Fonts.system(9, Font.Bold)
@@ -104,6 +106,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: row.title
                             color: row.tint
                             font: Fonts.system(14, Font.DemiBold)
@@ -159,6 +162,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "avatarLetter"
                     visible: chip.signedIn
                     anchors.centerIn: parent
@@ -181,6 +185,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: chip.width - 38 - 12 - 20
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "chipTitle"
                     width: parent.width
                     elide: Text.ElideRight
@@ -190,6 +195,7 @@ Rectangle {
                     font: Fonts.system(14, Font.DemiBold)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "chipSubtitle"
                     width: parent.width
                     elide: Text.ElideRight

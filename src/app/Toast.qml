@@ -28,6 +28,7 @@ Rectangle {
     Behavior on opacity { NumberAnimation { duration: toast.shown ? 200 : 300 } }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         objectName: "toastText"
         anchors.centerIn: parent

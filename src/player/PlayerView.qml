@@ -114,6 +114,7 @@ Rectangle {
                     onClicked: page.app.model.goBack()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "playerTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(0, parent.width - x - actions.width - parent.spacing)
@@ -224,6 +225,7 @@ Rectangle {
                     }
                     Item { width: 1; height: 20 }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "loaderTitle"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: player.loaderTitle
@@ -232,6 +234,7 @@ Rectangle {
                     }
                     Item { width: 1; height: 4 }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "LOADING"
                         color: Theme.textMuted
@@ -273,6 +276,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 12
                     Text {
+                        textFormat: Text.PlainText
                         text: "UP NEXT"
                         color: Theme.accent
                         font.pixelSize: 12
@@ -311,6 +315,7 @@ Rectangle {
                 border.color: Theme.border
                 border.width: 1
                 Text {
+                    textFormat: Text.PlainText
                     id: toastText
                     anchors.centerIn: parent
                     text: player.toast
@@ -357,9 +362,10 @@ Rectangle {
                         color: Qt.rgba(1, 1, 1, 0.16)
                         border.color: Qt.rgba(1, 1, 1, 0.35)
                         border.width: 1
-                        Text { id: escText; anchors.centerIn: parent; text: "Esc"; color: "white"; font: Fonts.system(13, Font.Bold) }
+                        Text { textFormat: Text.PlainText; id: escText; anchors.centerIn: parent; text: "Esc"; color: "white"; font: Fonts.system(13, Font.Bold) }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Exit full screen"
                         color: "white"

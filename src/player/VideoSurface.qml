@@ -72,6 +72,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "elapsed"
                 anchors.verticalCenter: parent.verticalCenter
                 text: surface.model.formatTime(Math.floor(surface.position))
@@ -117,6 +118,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 id: totalText
                 objectName: "total"
                 anchors.verticalCenter: parent.verticalCenter

@@ -37,6 +37,7 @@ Rectangle {
         bottomPadding: 14
 
         Text {
+            textFormat: Text.PlainText
             text: group.label
             color: Theme.textSecondary
             font: Fonts.system(13, Font.DemiBold)
@@ -85,6 +86,7 @@ Rectangle {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
                 text: "ACCOUNT"
                 color: Theme.accent
                 font.pixelSize: 12
@@ -100,6 +102,7 @@ Rectangle {
                 spacing: 0
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "userName"
                     topPadding: 4
                     width: column.width
@@ -109,6 +112,7 @@ Rectangle {
                     elide: Text.ElideRight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "userEmail"
                     topPadding: 6
                     text: page.app.api.userEmail
@@ -146,6 +150,7 @@ Rectangle {
                 spacing: 0
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "formTitle"
                     topPadding: 4
                     text: accountModel.title
@@ -153,6 +158,7 @@ Rectangle {
                     font: Fonts.displayFont(48)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "formSubtitle"
                     topPadding: 6
                     bottomPadding: 22
@@ -197,6 +203,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "message"
                     visible: accountModel.message !== ""
                     topPadding: 4
@@ -230,6 +237,7 @@ Rectangle {
                     implicitHeight: linkText.implicitHeight
                     Accessible.name: linkText.text
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         id: linkText
                         text: accountModel.modeLinkText
                         color: Theme.accent
@@ -252,11 +260,13 @@ Rectangle {
             Rectangle { width: column.width; height: 1; color: Theme.border }
             Item { width: 1; height: 28 }
             Text {
+                textFormat: Text.PlainText
                 text: "About"
                 color: Theme.text
                 font: Fonts.boldFont(24)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "versionLine"
                 topPadding: 6
                 text: accountModel.versionLine

@@ -78,6 +78,7 @@ Rectangle {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "kicker"
                 text: "THE COLLECTION"
                 color: Theme.accent
@@ -91,6 +92,7 @@ Rectangle {
                 width: parent.width
                 height: headingText.height + 4
                 Text {
+                    textFormat: Text.PlainText
                     id: headingText
                     objectName: "pageHeading"
                     y: 4
@@ -99,6 +101,7 @@ Rectangle {
                     font: Fonts.displayFont(56)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "countText"
                     anchors.left: headingText.right
                     anchors.leftMargin: 18
@@ -152,6 +155,7 @@ Rectangle {
                         onActiveFocusChanged: browse.searchFocused = activeFocus
 
                         Text {
+                            textFormat: Text.PlainText
                             anchors.fill: parent
                             visible: field.text === ""
                             text: "Search movies and TV series…"
@@ -321,6 +325,7 @@ Rectangle {
                         strokeWidth: 2.5
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "emptyTitle"
                         width: parent.width
                         text: browse.emptyTitle
@@ -329,6 +334,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "emptyMessage"
                         width: parent.width
                         text: browse.emptyMessage

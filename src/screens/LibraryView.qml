@@ -40,6 +40,7 @@ Rectangle {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
                 text: "YOUR CINEMA"
                 color: Theme.accent
                 font.pixelSize: 12
@@ -47,6 +48,7 @@ Rectangle {
                 font.letterSpacing: 1.6
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "pageTitle"
                 topPadding: 4
                 bottomPadding: 24
@@ -76,6 +78,7 @@ Rectangle {
                     Accessible.name: header
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "watchlistHeading"
                     bottomPadding: 12
                     text: libraryModel.watchlistHeading
@@ -119,6 +122,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "emptyText"
                     visible: !libraryModel.showGrid
                     bottomPadding: 30
@@ -147,6 +151,7 @@ Rectangle {
                 spacing: 18
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "prompt"
                     width: Math.min(560, column.width)
                     text: "Sign in to keep a list, resume where you left off and see your history."

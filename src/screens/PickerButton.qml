@@ -53,12 +53,14 @@ Item {
                 anchors.centerIn: parent
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: picker.label.toUpperCase()
                     color: Theme.textMuted
                     font: Fonts.system(11, Font.Bold)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "choice"
                     anchors.verticalCenter: parent.verticalCenter
                     text: pickerState.choiceText
@@ -126,6 +128,7 @@ Item {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 text: "FILTER"
                 color: Theme.accent
                 font.pixelSize: 12
@@ -133,11 +136,13 @@ Item {
                 font.letterSpacing: 1.6
             }
             Text {
+                textFormat: Text.PlainText
                 text: picker.label.toUpperCase()
                 color: Theme.text
                 font: Fonts.displayFont(34)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "countLine"
                 text: pickerState.countLine
                 color: Theme.textMuted

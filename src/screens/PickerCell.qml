@@ -42,6 +42,7 @@ Item {
                 spacing: 6
                 width: Math.min(implicitWidth, cell.width - 16)
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "cellText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: cell.cellLabel
@@ -52,6 +53,7 @@ Item {
                     width: Math.min(implicitWidth, cell.width - 16 - (countLabel.visible ? countLabel.implicitWidth + 6 : 0))
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: countLabel
                     objectName: "cellCount"
                     visible: cell.hasCount
@@ -74,6 +76,7 @@ Item {
         x: (cell.width - width) / 2
         padding: 6
         contentItem: Text {
+            textFormat: Text.PlainText
             text: "No titles here yet"
             color: Theme.text
             font: Fonts.system(12)

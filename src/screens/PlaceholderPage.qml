@@ -24,6 +24,7 @@ Rectangle {
             onClicked: page.back()
         }
         Text {
+            textFormat: Text.PlainText
             text: page.kicker
             color: Theme.accent
             font.pixelSize: 12
@@ -31,12 +32,14 @@ Rectangle {
             font.letterSpacing: 1.6
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "pageHeading"
             text: page.heading
             color: Theme.text
             font: Fonts.displayFont(44)
         }
         Text {
+            textFormat: Text.PlainText
             text: page.note
             color: Theme.textMuted
             font: Fonts.system(14)

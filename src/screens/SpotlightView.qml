@@ -86,6 +86,7 @@ Rectangle {
                 radius: 6
                 color: Theme.accent
                 Text {
+                    textFormat: Text.PlainText
                     id: kind
                     anchors.centerIn: parent
                     text: spot.kindText
@@ -102,6 +103,7 @@ Rectangle {
             }
             Item { width: 1; height: 8 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "metaLine"
                 width: info.width
                 text: spot.current.metaLine
@@ -111,6 +113,7 @@ Rectangle {
             }
             Item { width: 1; height: 14 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "description"
                 width: Math.min(700, info.width)
                 text: spot.current.description
@@ -192,6 +195,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "counter"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: spot.counterText
@@ -244,6 +248,7 @@ Rectangle {
                     color: Theme.accent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Scroll or press ↑ ↓ to browse  ·  Return to play"
                     color: Theme.textSecondary

@@ -50,6 +50,7 @@ Rectangle {
                 color: Theme.green
             }
             Text {
+                textFormat: Text.PlainText
                 visible: !row.episode.watched
                 anchors.centerIn: parent
                 text: row.episode.number
@@ -64,6 +65,7 @@ Rectangle {
             width: row.width - 46 - 16 * 3 - 16 - 32
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "episodeTitle"
                 width: parent.width
                 text: row.title
@@ -73,6 +75,7 @@ Rectangle {
                 maximumLineCount: 1
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "episodeSubtitle"
                 text: row.subtitle
                 color: row.episode.watched ? Theme.green : Theme.textMuted

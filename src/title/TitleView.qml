@@ -107,6 +107,7 @@ Rectangle {
                         width: Math.min(820, parent.width - 290)
 
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "placeholderName"
                             visible: placeholder.hasPreview
                             width: parent.width
@@ -211,6 +212,7 @@ Rectangle {
                         width: Math.min(820, parent.width - 290)
 
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "kicker"
                             text: page.model.kicker
                             color: Theme.accent
@@ -227,6 +229,7 @@ Rectangle {
                         }
                         Item { width: 1; height: 10 }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "metaLine"
                             width: parent.width
                             text: page.model.metaText
@@ -250,6 +253,7 @@ Rectangle {
                                     border.color: Theme.border
                                     Accessible.name: modelData
                                     Text {
+                                        textFormat: Text.PlainText
                                         id: genre
                                         anchors.centerIn: parent
                                         text: parent.modelData
@@ -261,6 +265,7 @@ Rectangle {
                         }
                         Item { width: 1; height: 10; visible: highlightsText.visible }
                         Text {
+                            textFormat: Text.PlainText
                             id: highlightsText
                             objectName: "highlights"
                             visible: text !== ""
@@ -270,6 +275,7 @@ Rectangle {
                         }
                         Item { width: 1; height: 12 }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "description"
                             width: parent.width
                             text: page.model.descriptionText
@@ -291,11 +297,13 @@ Rectangle {
                                     required property var modelData
                                     Accessible.name: modelData.label + ":" + modelData.rest
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: parent.modelData.label + ":"
                                         color: Theme.textSecondary
                                         font: Fonts.system(14, Font.Bold)
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: parent.modelData.rest
                                         color: Theme.textMuted
                                         font: Fonts.system(14)
@@ -390,6 +398,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "seasonsEmpty"
                         visible: page.model.seasons.length === 0
                         text: "Episodes have not been published yet."
@@ -403,6 +412,7 @@ Rectangle {
                         LoadingRing { anchors.centerIn: parent; size: 40; glyph: true }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "episodesEmpty"
                         visible: page.model.seasons.length > 0 && !page.model.episodesLoading && page.model.episodes.count === 0
                         text: "No published episodes in this season."
@@ -468,6 +478,7 @@ Rectangle {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: person.initials
                                     color: Theme.textDim
@@ -490,6 +501,7 @@ Rectangle {
                             }
                             Item { width: 1; height: 4 }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: person.name
                                 color: Theme.text
@@ -500,6 +512,7 @@ Rectangle {
                                 elide: Text.ElideRight
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: person.role
                                 color: person.isCrew ? Theme.accent : Theme.textMuted
@@ -530,6 +543,7 @@ Rectangle {
 
                     SectionHeading { text: "Audience reviews" }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "noReviews"
                         visible: !page.model.hasReviews
                         text: "No reviews yet."
@@ -557,12 +571,14 @@ Rectangle {
                                 Row {
                                     spacing: 12
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: review.modelData.name
                                         color: Theme.text
                                         font: Fonts.system(15, Font.Bold)
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: "\u2605 " + review.modelData.rating + "/10"
                                         color: Theme.accent
@@ -570,6 +586,8 @@ Rectangle {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
+                                    objectName: "reviewBody"
                                     width: parent.width
                                     text: review.modelData.body
                                     color: Theme.textSecondary
@@ -616,6 +634,7 @@ Rectangle {
     }
 
     component SectionHeading: Text {
+        textFormat: Text.PlainText
         color: Theme.text
         font: Fonts.boldFont(26)
     }

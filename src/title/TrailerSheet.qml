@@ -34,6 +34,7 @@ Rectangle {
         color: Theme.background
 
         Text {
+            textFormat: Text.PlainText
             objectName: "sheetTitle"
             anchors { left: parent.left; leftMargin: 14; right: closeButton.left; rightMargin: 14; verticalCenter: parent.verticalCenter }
             text: sheet.title + " \u00B7 Trailer"

@@ -22,6 +22,7 @@ Row {
         strokeWidth: label.font.weight >= Font.Bold ? 2.5 : 2.25
     }
     Text {
+        textFormat: Text.PlainText
         visible: label.text !== ""
         anchors.verticalCenter: parent.verticalCenter
         text: label.text

@@ -125,6 +125,7 @@ Item {
                         spacing: 3
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: card.item.name
                             color: Theme.text
@@ -133,6 +134,7 @@ Item {
                             maximumLineCount: 1
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "infoLine"
                             width: parent.width
                             text: Ui.infoLine(card.item.episodeLabel, card.item.hasProgress,
@@ -181,6 +183,7 @@ Item {
                         radius: 6
                         color: Theme.accent
                         Text {
+                            textFormat: Text.PlainText
                             id: newText
                             objectName: "newText"
                             anchors.centerIn: parent
@@ -198,6 +201,7 @@ Item {
                         radius: 7
                         color: Theme.alpha(Theme.background, 0.8)
                         Text {
+                            textFormat: Text.PlainText
                             id: ratingText
                             objectName: "ratingText"
                             anchors.centerIn: parent
@@ -234,6 +238,7 @@ Item {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "name"
                 topPadding: 10
                 width: parent.width
@@ -245,6 +250,7 @@ Item {
                 maximumLineCount: 1
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "subtitle"
                 topPadding: 2
                 width: parent.width

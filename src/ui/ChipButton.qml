@@ -16,6 +16,7 @@ T.AbstractButton {
     scale: pressed ? 0.97 : 1
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         color: control.on ? Theme.onAccent : Theme.textSecondary
         font: Fonts.system(14, Font.DemiBold)

@@ -35,6 +35,7 @@ Rectangle {
             color: Theme.accent
         }
         Text {
+            textFormat: Text.PlainText
             id: titleText
             objectName: "title"
             width: parent.width
@@ -45,6 +46,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             id: messageText
             objectName: "message"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -41,6 +41,7 @@ Column {
         height: Math.max(headerText.implicitHeight, seeAllButton.visible ? seeAllButton.implicitHeight : 0)
 
         Text {
+            textFormat: Text.PlainText
             id: headerText
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter

@@ -42,6 +42,7 @@ Item {
         y: 18
         width: parent.width - 40
         Text {
+            textFormat: Text.PlainText
             objectName: "cardKicker"
             width: parent.width
             elide: Text.ElideRight
@@ -52,6 +53,7 @@ Item {
         }
         Item { width: 1; height: 6 }
         Text {
+            textFormat: Text.PlainText
             objectName: "cardHeadline"
             width: parent.width
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -72,6 +74,7 @@ Item {
                 objectName: "cardNoteRows"
                 model: notes.lines
                 Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     width: notes.width
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere

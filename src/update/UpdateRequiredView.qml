@@ -57,6 +57,7 @@ Rectangle {
             }
             Item { width: 1; height: 22 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "gateKicker"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -68,6 +69,7 @@ Rectangle {
             }
             Item { width: 1; height: 4 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "gateTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -80,6 +82,7 @@ Rectangle {
             }
             Item { width: 1; height: 12 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "gateMessage"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -119,6 +122,7 @@ Rectangle {
                             objectName: "gateNoteRows"
                             model: notes.lines
                             Text {
+                                textFormat: Text.PlainText
                                 required property string modelData
                                 width: noteColumn.width
                                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -152,6 +156,7 @@ Rectangle {
             }
             Item { width: 1; height: 14; visible: statusLine.visible }
             Text {
+                textFormat: Text.PlainText
                 id: statusLine
                 objectName: "gateStatus"
                 visible: gate.status.length > 0

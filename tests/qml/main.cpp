@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <memory>
 
 #include <QQmlContext>
@@ -21,6 +23,38 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
+
+// A plain-HTTP listener on loopback that only notes the paths asked of it (and answers 404):
+// what a view must never reach.
+class PlainListener : public QObject
+{
+public:
+    int port()
+    {
+        if (!m_server.isListening()) {
+            m_server.listen(QHostAddress::LocalHost);
+            connect(&m_server, &QTcpServer::newConnection, this, [this] {
+                while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                    connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                        if (!s->canReadLine())
+                            return;
+                        const QList<QByteArray> words = s->readLine().split(' ');
+                        m_paths.append(QString::fromUtf8(words.value(1)));
+                        s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        s->disconnectFromHost();
+                    });
+                    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                }
+            });
+        }
+        return m_server.serverPort();
+    }
+    QStringList paths() const { return m_paths; }
+
+private:
+    QTcpServer m_server;
+    QStringList m_paths;
+};
 
 // An application object whose service client talks to a stand-in started for it.
 struct LiveApp
@@ -145,6 +179,9 @@ public:
         return path;
     }
     Q_INVOKABLE bool exists(const QString &path) const { return QFile::exists(path); }
+    // The plain-HTTP listener (started on first use) and the paths it was asked for.
+    Q_INVOKABLE int plainPort() { return m_plain.port(); }
+    Q_INVOKABLE QStringList plainRequests() const { return m_plain.paths(); }
     QString lastOpened() const { return m_lastOpened; }
 
     Q_INVOKABLE void setOffer(bool required, const QString &version, const QString &notes,
@@ -202,6 +239,7 @@ private:
     QString m_lastOpened;
     bool m_openAccepted = false;
     std::unique_ptr<LiveApp> m_live;
+    PlainListener m_plain;
 };
 
 class Setup : public QObject

@@ -89,6 +89,40 @@ Item {
             verify(!page.model.hasItem)
         }
 
+        TextMetrics { id: metrics }
+
+        // Service texts that look like markup are drawn as they are: no picture is fetched and
+        // the tags show literally.
+        function test_serviceTextsArePlain() {
+            const port = fixture.plainPort()
+            const hostile = "<img src=\"http://127.0.0.1:" + port + "/pixel.png\"><b>x</b>"
+            fixture.clearAnswerCache()
+            verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
+                id: 9401, title: "Plain", type: "movie", description: hostile,
+                reviews: [{ name: "<i>Ann</i>", rating: 8, body: hostile }] } }) }))
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 9401)
+            tryVerify(() => page.model.hasItem, 10000)
+            const body = findChild(page, "reviewBody")
+            const description = findChild(page, "description")
+            verify(body !== null && body.visible)
+            compare(body.text, hostile)
+            compare(description.text, hostile)
+            // Drawn at the width of the whole string, tags included.
+            for (const t of [body, description]) {
+                metrics.font = t.font
+                metrics.text = hostile
+                verify(Math.abs(t.contentWidth - metrics.advanceWidth) < 2,
+                       t.objectName + " " + t.contentWidth + " vs " + metrics.advanceWidth)
+            }
+            // A picture asked for after the texts were laid out: once it arrives, any picture
+            // the texts had asked for would have arrived before it.
+            createTemporaryQmlObject("import QtQuick; Image { source: \"http://127.0.0.1:" + port
+                                     + "/control.png\" }", top)
+            tryVerify(() => fixture.plainRequests().indexOf("/control.png") >= 0, 10000)
+            compare(fixture.plainRequests().indexOf("/pixel.png"), -1)
+        }
+
         SignalSpy { id: loads; signalName: "loadFinished" }
 
         function test_readsAgainWhenBackOnScreen() {
