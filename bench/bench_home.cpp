@@ -18,6 +18,7 @@
 #include "TessaronApp.h"
 #include "Trust.h"
 #include "Updater.h"
+#include "WebModule.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,13 +31,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +96,18 @@ int webEngineThreads()
             ++n;
     }
     return n;
+}
+
+// Files of the web engine (or of the client's web module) mapped into this process.
+int webLibrariesMapped()
+{
+    QSet<QByteArray> files;
+    for (const QByteArray &line : procfs::read(QStringLiteral("/proc/self/maps")).split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && (line.contains("WebEngine") || line.contains("brinvale_web")))
+            files.insert(line.mid(slash));
+    }
+    return int(files.size());
 }
 
 // What the drawn page holds in pictures: decoded images (each counted once), the painted
@@ -315,9 +328,8 @@ int child(int argc, char **argv)
     const int settleMs = argc > 4 ? QByteArray(argv[4]).toInt() : 1500;
 
     // As main() does.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     const qint64 web0 = nowNs();
-    QtWebEngineQuick::initialize();
+    WebModule::prepare();
     const qint64 web1 = nowNs();
     value("webinit", (web1 - web0) / 1e6);
     previousHandler = qInstallMessageHandler(logHandler);
@@ -343,7 +355,7 @@ int child(int argc, char **argv)
     TessaronApp tessaron(&api, &updater);
     mark("tessaron", nowNs());
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    WebModule::addImportPath(&engine);
     engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&tessaron)}});
     const qint64 load0 = nowNs();
     mark("objects", load0);
@@ -466,6 +478,7 @@ int child(int argc, char **argv)
     imageCensus(window->contentItem(), "home");
     value("webproc", webEngineChildren());
     value("webthreads", webEngineThreads());
+    value("weblibs", webLibrariesMapped());
     // Row artwork coming in, the background refresh and the start-up task settle.
     spin(settleMs);
     value("rss.settled", procfs::residentMB());
@@ -613,6 +626,70 @@ QString list(const std::vector<Run> &runs, const std::function<double(const Run 
     return parts.join(QStringLiteral(", "));
 }
 
+// ---- a neighbour: Haruna, the Qt Quick media player installed here ---------------------------
+
+struct Neighbour
+{
+    double frameMs = -1;
+    double rssMB = -1;
+};
+
+// Haruna from its process start to its first frame (its render loop's own line), and its
+// resident memory at that moment. Nothing when it is not installed or draws nothing in 30 s.
+Neighbour launchHaruna(const QString &program)
+{
+    Neighbour n;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop=true"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const qint64 started = nowNs();
+    p.start(program, {});
+    if (!p.waitForStarted(10000))
+        return n;
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(5);
+        out += p.readAll();
+        if (out.contains("Frame rendered")) {
+            n.frameMs = (nowNs() - started) / 1e6;
+            n.rssMB = procfs::residentMB(p.processId());
+            break;
+        }
+    }
+    p.kill();
+    p.waitForFinished(5000);
+    return n;
+}
+
+// Haruna's figures beside the bare window's of this run: a first launch fills its own caches,
+// the next `rounds` are measured.
+void reportHaruna(int rounds, double bareFrame, double bareRss)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("haruna"));
+    if (program.isEmpty()) {
+        std::printf("  Haruna (Qt Quick media player): not installed (apt-get install haruna)\n");
+        return;
+    }
+    launchHaruna(program);
+    std::vector<double> frames, rss;
+    for (int i = 0; i < rounds; ++i) {
+        const Neighbour n = launchHaruna(program);
+        frames.push_back(n.frameMs);
+        rss.push_back(n.rssMB);
+    }
+    const double frame = median(frames), mem = median(rss);
+    if (frame < 0) {
+        std::printf("  Haruna (Qt Quick media player): drew no frame within 30 s\n");
+        return;
+    }
+    std::printf("  Haruna (Qt Quick media player, Qt 5): first frame %7.1f ms (%+.1f ms over the bare window),"
+                " resident %.1f MB (%+.1f MB)\n", frame, frame - bareFrame, mem, mem - bareRss);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -669,10 +746,11 @@ int main(int argc, char **argv)
                 medianOf(bare, val("rss.main")));
     std::printf("  Brinvale, from the process start:\n");
     std::printf("    main() entered                         %7.1f ms\n", medianOf(warm, ms("main")));
-    std::printf("    web engine initialisation (in main)    %7.1f ms   %s\n", medianOf(warm, val("webinit")),
+    std::printf("    scene graph set-up (in main)           %7.1f ms   %s\n", medianOf(warm, val("webinit")),
                 webProc > 0 || webThreads > 0
                     ? "web engine RUNNING with Home drawn"
-                    : "(context sharing only; no web engine process or thread with Home drawn)");
+                    : "(no web engine process or thread with Home drawn)");
+    std::printf("    web engine libraries mapped with Home drawn: %.0f\n", medianOf(warm, val("weblibs")));
     std::printf("    application object made                %7.1f ms\n", medianOf(warm, ms("guiapp")));
     std::printf("    application object and fonts           %7.1f ms\n", medianOf(warm, ms("app")));
     std::printf("    QML load (window and Home page built)  %7.1f ms   (load alone %.1f ms)\n",
@@ -703,6 +781,8 @@ int main(int argc, char **argv)
                 medianOf(warm, val("rss.main")), medianOf(warm, val("rss.app")), medianOf(warm, val("rss.qml")));
     std::printf("  resident once row artwork is in (1.5 s)  %7.1f MB, %+.1f MB over the bare window\n",
                 settledRss, settledRss - bareRss);
+
+    reportHaruna(rounds, bareFrame, bareRss);
 
     std::printf("While the carousel cross-fades and a row pages (GUI thread: a 1 ms timer's lateness;"
                 " median of %d):\n", rounds);

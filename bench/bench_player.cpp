@@ -10,6 +10,7 @@
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+#include "WebModule.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <clocale>
@@ -214,8 +214,7 @@ void printRow(const char *name, const Result &r, const char *note = "")
 
 int main(int argc, char **argv)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    WebModule::prepare();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // libmpv needs it
     QTemporaryDir home;
@@ -240,7 +239,7 @@ int main(int argc, char **argv)
     Updater updater(&api, 330);
     TessaronApp tessaron(&api, &updater);
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    WebModule::addImportPath(&engine);
     QQuickWindow window;
     window.resize(kWidth, kHeight);
     QQmlComponent c(&engine);

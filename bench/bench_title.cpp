@@ -11,6 +11,7 @@
 #include "TessaronApp.h"
 #include "TitleModel.h"
 #include "Updater.h"
+#include "WebModule.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
@@ -260,8 +260,7 @@ double worst(const QList<double> &v)
 
 int main(int argc, char **argv)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    WebModule::prepare();
     QGuiApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
@@ -278,7 +277,7 @@ int main(int argc, char **argv)
     TessaronApp tessaron(&api, &updater);
 
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    WebModule::addImportPath(&engine);
     QQuickWindow window;
     window.resize(1360, 860);
     QQmlComponent c(&engine);

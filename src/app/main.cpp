@@ -1,21 +1,19 @@
 #include "TessaronApp.h"
 #include "Trust.h"
+#include "WebModule.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 int main(int argc, char *argv[])
 {
-    // The video player and the web pages share one OpenGL scene graph; both must be chosen
-    // before the application object exists. Neither starts anything here.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    // The video player and the web pages share one OpenGL scene graph, chosen before the
+    // application object exists. Nothing of the web engine is loaded here.
+    WebModule::prepare();
     QGuiApplication app(argc, argv);
     // The service client needs the trusted roots at its first request; read them meanwhile.
     Trust::preload();
@@ -27,7 +25,7 @@ int main(int argc, char *argv[])
 
     TessaronApp tessaron(Api::shared(), Updater::shared());
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    WebModule::addImportPath(&engine);
     engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&tessaron)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Brinvale/app/Main.qml")));
     if (engine.rootObjects().isEmpty())

@@ -1,4 +1,5 @@
 import Brinvale
+import Brinvale.Web
 import QtQuick
 import QtWebEngine
 
@@ -29,7 +30,8 @@ Item {
         onLoaded: surface.loaded()
     }
 
-    WebEngineView {
+    // No dialogs, menu, file picker or downloads, as on the trailer page.
+    GuardedWebView {
         id: view
         objectName: "webView"
         anchors.fill: parent
@@ -45,7 +47,6 @@ Item {
         }
         // Left unanswered: a pop-up or a link with a new target opens nothing.
         onNewWindowRequested: (request) => {}
-        onFullScreenRequested: (request) => request.accept()
         onCertificateError: (error) => {
             if (policy.trusts(error))
                 error.acceptCertificate()

@@ -1,6 +1,6 @@
 import Brinvale
+import Brinvale.Web
 import QtQuick
-import QtWebEngine
 
 // The trailer page in a web view. Loaded by file name only when a trailer is shown, so the
 // web engine starts with the first trailer, never with the application. Everything but the
@@ -15,14 +15,11 @@ Item {
     readonly property alias view: view
     readonly property alias driver: driver
 
-    WebEngineView {
+    // No dialogs, menu, file picker or downloads; new windows stay unanswered.
+    GuardedWebView {
         id: view
         objectName: "trailerWebView"
         anchors.fill: parent
-        // No menu (it could save files), no file picker; new windows stay unanswered.
-        onContextMenuRequested: (request) => { request.accepted = true }
-        onFileDialogRequested: (request) => { request.accepted = true; request.dialogReject() }
-        onFullScreenRequested: (request) => request.accept()
     }
 
     TrailerWebDriver {

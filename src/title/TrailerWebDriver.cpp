@@ -89,20 +89,41 @@ bool TrailerWebDriver::allowNavigation(const QUrl &url, bool mainFrame, const QS
     return authority == host;
 }
 
-QString TrailerWebDriver::userScript()
+QString TrailerWebDriver::pageScript()
+{
+    // The page's window.webkit.messageHandlers.tsr: a frozen object with one function, which
+    // passes on only a text no longer than the one word the application reads. Everything
+    // else stays in the page; the application never sees (nor parses) it.
+    return QStringLiteral(R"JS(
+;(function () {
+  var handler = Object.freeze({ postMessage: function (m) {
+    if (typeof m === 'string' && m.length <= %1)
+      window.dispatchEvent(new CustomEvent('brinvale-tsr', { detail: m }));
+  } });
+  window.webkit = window.webkit || {};
+  window.webkit.messageHandlers = window.webkit.messageHandlers || {};
+  Object.defineProperty(window.webkit.messageHandlers, 'tsr', { value: handler, enumerable: true });
+})();
+)JS").arg(maxMessageLength);
+}
+
+QString TrailerWebDriver::bridgeScript()
 {
     static const QString script = [] {
         QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
         QString js = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        // The page posts through window.webkit.messageHandlers.tsr; messages sent before the
-        // channel is up wait for it.
+        // Runs in a world of its own, the only one that holds the channel: the page cannot
+        // reach the application's object nor send anything but what passes the check below.
+        // Messages sent before the channel is up wait for it.
         js += QStringLiteral(R"JS(
 ;(function () {
   var bridge = null, queue = [];
-  function post(m) { if (bridge) bridge.postMessage(m); else queue.push(m); }
-  window.webkit = window.webkit || {};
-  window.webkit.messageHandlers = window.webkit.messageHandlers || {};
-  window.webkit.messageHandlers.tsr = { postMessage: post };
+  window.addEventListener('brinvale-tsr', function (e) {
+    var m = e.detail;
+    if (typeof m !== 'string' || m.length > %1)
+      return;
+    if (bridge) bridge.postMessage(m); else if (queue.length < 8) queue.push(m);
+  });
   function connect() {
     if (!(window.qt && qt.webChannelTransport)) { setTimeout(connect, 10); return; }
     new QWebChannel(qt.webChannelTransport, function (channel) {
@@ -112,7 +133,7 @@ QString TrailerWebDriver::userScript()
   }
   connect();
 })();
-)JS");
+)JS").arg(maxMessageLength);
         return js;
     }();
     return script;
@@ -152,14 +173,20 @@ void TrailerWebDriver::start()
     m_channel = channel;
     view->setProperty("webChannel", QVariant::fromValue(channel));
 
-    QWebEngineScript script;
-    script.setName(QStringLiteral("tsr"));
-    script.setSourceCode(userScript());
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    if (QObject *scripts = view->property("userScripts").value<QObject *>())
-        QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
+    // The channel lives in the application's own script world, out of the page's reach.
+    view->setProperty("webChannelWorld", uint(QWebEngineScript::ApplicationWorld));
+    const auto addScript = [view](const QString &name, const QString &source, quint32 world) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setSourceCode(source);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(world);
+        script.setRunsOnSubFrames(false);
+        if (QObject *scripts = view->property("userScripts").value<QObject *>())
+            QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
+    };
+    addScript(QStringLiteral("tsr-bridge"), bridgeScript(), QWebEngineScript::ApplicationWorld);
+    addScript(QStringLiteral("tsr"), pageScript(), QWebEngineScript::MainWorld);
 
     connect(view, SIGNAL(navigationRequested(QWebEngineNavigationRequest*)),
             this, SLOT(onNavigationRequested(QWebEngineNavigationRequest*)));

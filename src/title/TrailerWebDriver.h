@@ -15,7 +15,8 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineNavigationRequest>
 
-// The object the page reaches as window.webkit.messageHandlers.tsr.
+// The object behind the page's window.webkit.messageHandlers.tsr, reached only from the
+// application's own script world.
 class TrailerBridge : public QObject
 {
     Q_OBJECT
@@ -64,8 +65,12 @@ public:
     static QUrl trailerUrl(const QString &host, const QString &key, bool background);
     // Sub-frames and new windows are free; the main frame stays on the service's host.
     static bool allowNavigation(const QUrl &url, bool mainFrame, const QString &host);
-    // The script run at document creation that gives the page its "tsr" handler.
-    static QString userScript();
+    // The longest message that reaches the application: "playing".
+    static constexpr int maxMessageLength = 7;
+    // Run at document creation: in the page, its "tsr" handler; in a world of the
+    // application's own, the web channel that hands short texts to the application.
+    static QString pageScript();
+    static QString bridgeScript();
 
 signals:
     void viewChanged();

@@ -6,6 +6,7 @@
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+#include "WebModule.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -14,7 +15,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtTest>
 #include <clocale>
 
@@ -124,7 +124,7 @@ private slots:
         m_updater = std::make_unique<Updater>(m_api.get(), 330);
         m_app = std::make_unique<TessaronApp>(m_api.get(), m_updater.get());
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        WebModule::addImportPath(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(1280, 760);
         m_window->setColor(Qt::black);
@@ -251,8 +251,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();  // a failing stream falls back to the embedded page
+    WebModule::prepare();  // a failing stream falls back to the embedded page
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     TestPlayback t;

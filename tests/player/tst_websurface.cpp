@@ -1,9 +1,11 @@
 // needs-display
+// links-web-module
 // plain-build-only: the web engine's own code trips AddressSanitizer (new-delete-type-mismatch
 // inside QtWebEngineCore when a view is destroyed), not ours.
 // The embedded player page in the real web engine: the main-frame navigation policy, no new
 // windows, and the loaded call after each finished main navigation.
 #include "StandinFixture.h"
+#include "WebModule.h"
 #include "WebSurfacePolicy.h"
 
 #include <QElapsedTimer>
@@ -14,7 +16,6 @@
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
@@ -29,6 +30,18 @@ class TestWebSurface : public QObject
     QString at(const QString &host, const QString &path, const QString &scheme = QStringLiteral("https")) const
     {
         return QStringLiteral("%1://%2:%3%4").arg(scheme, host).arg(m_standin.port()).arg(path);
+    }
+
+    void makeWindow()
+    {
+        if (m_window)
+            return;
+        m_engine = std::make_unique<QQmlEngine>();
+        WebModule::addImportPath(m_engine.get());
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(800, 500);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
 private slots:
@@ -59,14 +72,80 @@ private slots:
         QTEST(WebSurfacePolicy::allows(QStringLiteral("player.site.test"), QUrl(url), mainFrame), "allowed");
     }
 
+
+    // What the page may ask of the application and gets refused at once: script dialogs,
+    // the file picker, the context menu and downloads.
+    void guards()
+    {
+        makeWindow();
+        QQmlComponent c(m_engine.get());
+        c.setData(R"QML(
+import Brinvale
+import QtQuick
+import QtWebEngine
+Item {
+    id: root
+    anchors.fill: parent
+    property url url
+    property var refused: ({})
+    property var answers: []
+    readonly property alias surface: surface
+    function note(kind, ok) { var r = Object.assign({}, refused); r[kind] = ok; refused = r }
+    function run(js) { surface.view.runJavaScript(js, function (v) { root.answers = root.answers.concat([String(v)]) }) }
+    WebSurface { id: surface; anchors.fill: parent; url: root.url; generation: 1 }
+    Connections {
+        target: surface.view
+        function onJavaScriptDialogRequested(request) { root.note("dialog", request.accepted) }
+        function onFileDialogRequested(request) { root.note("file", request.accepted) }
+        function onContextMenuRequested(request) { root.note("menu", request.accepted) }
+    }
+    Connections {
+        target: surface.view.profile
+        function onDownloadRequested(download) {
+            Qt.callLater(function () { root.note("download", download.state === WebEngineDownloadRequest.DownloadCancelled) })
+        }
+    }
+}
+)QML",
+                  QUrl(QStringLiteral("qrc:/test/Guards.qml")));
+        const QString start = at(QStringLiteral("player.localhost"), QStringLiteral("/web/embed.php?id=10&episode=0"));
+        std::unique_ptr<QObject> o(c.createWithInitialProperties({{"url", QUrl(start)}}));
+        QVERIFY2(o, qPrintable(c.errorString()));
+        auto *root = qobject_cast<QQuickItem *>(o.get());
+        root->setParentItem(m_window->contentItem());
+        auto *surface = root->property("surface").value<QQuickItem *>();
+        QSignalSpy loaded(surface, SIGNAL(loaded()));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        const auto refused = [root](const char *kind) { return root->property("refused").toMap().value(kind); };
+        const auto answers = [root] { return root->property("answers").toStringList(); };
+        const auto run = [root](const char *js) { QMetaObject::invokeMethod(root, "run", Q_ARG(QVariant, QString::fromLatin1(js))); };
+
+        // Dialogs answer at once, as cancelled.
+        run("alert('a'); confirm('b') + ',' + prompt('c', 'd')");
+        QTRY_COMPARE_WITH_TIMEOUT(answers().value(0), QStringLiteral("false,null"), 10000);
+        QCOMPARE(refused("dialog"), QVariant(true));
+
+        // A file field over the whole page: a click would open the picker, a right click the menu.
+        run("document.body.innerHTML='<input type=file id=f style=\"position:fixed;left:0;top:0;width:100%;height:100%\">';"
+            "document.getElementById('f').getBoundingClientRect().width");
+        QTRY_COMPARE_WITH_TIMEOUT(answers().size(), 2, 10000);
+        const QPoint centre(m_window->width() / 2, m_window->height() / 2);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY_WITH_TIMEOUT(refused("file").isValid(), 10000);
+        QCOMPARE(refused("file"), QVariant(true));
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centre);
+        QTRY_VERIFY_WITH_TIMEOUT(refused("menu").isValid(), 10000);
+        QCOMPARE(refused("menu"), QVariant(true));
+
+        run("var a=document.createElement('a');a.href='/web/apps.php?dl=1';a.download='x.bin';"
+            "document.body.appendChild(a);a.click();1");
+        QTRY_VERIFY_WITH_TIMEOUT(refused("download").isValid(), 10000);
+        QCOMPARE(refused("download"), QVariant(true));
+    }
+
     void realPage()
     {
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(800, 500);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        makeWindow();
 
         QQmlComponent c(m_engine.get());
         c.setData(R"QML(
@@ -160,8 +239,7 @@ Item {
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    WebModule::prepare();
     QGuiApplication app(argc, argv);
     TestWebSurface t;
     QTEST_SET_MAIN_SOURCE_PATH

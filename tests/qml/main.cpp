@@ -7,6 +7,7 @@
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+#include "WebModule.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -20,7 +21,6 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
@@ -248,7 +248,7 @@ class Setup : public QObject
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        WebModule::addImportPath(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
     }
 
@@ -256,11 +256,11 @@ private:
     Fixture m_fixture;
 };
 
-// The web engine is set up before the application object, as the application does, so a view
-// that shows a trailer can start it (nothing starts until one does).
+// The scene graph is set up before the application object, as the application does, so a view
+// that shows a trailer can load the web module (nothing of it loads until one does).
 int main(int argc, char **argv)
 {
-    QtWebEngineQuick::initialize();
+    WebModule::prepare();
     QTEST_SET_MAIN_SOURCE_PATH
     Setup setup;
     return quick_test_main_with_setup(argc, argv, "views", nullptr, &setup);

@@ -1,4 +1,5 @@
 // needs-display
+// links-web-module
 // The trailer page in the real web engine, against the stand-in over TLS: the address, the
 // "tsr" message, the commands, the navigation rules, new windows, the sheet's close, a
 // server whose certificate is not the stand-in's, and closed title pages taking their web
@@ -12,8 +13,11 @@
 #include "TrailerController.h"
 #include "TrailerWebDriver.h"
 #include "Updater.h"
+#include "WebModule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QProcess>
@@ -25,7 +29,6 @@
 #include <QWebEngineLoadingInfo>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
@@ -39,6 +42,28 @@ extern "C" const char *__asan_default_options()
 
 namespace {
 constexpr int kWebWait = 30000;
+
+// The GUI thread's longest stretch away from its event loop: a 1 ms timer's lateness.
+class GuiWatch
+{
+public:
+    GuiWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
 const char kKey[] = "abcDEF12345";
 
 // The web engine's renderer processes below this one.
@@ -130,7 +155,7 @@ private slots:
     {
         QVERIFY(startIsolated(m_home, m_standin));
         m_engine = new QQmlEngine(this);
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        WebModule::addImportPath(m_engine);
         m_window = new QQuickWindow;
         m_window->resize(960, 540);
         m_window->setColor(Qt::black);
@@ -193,6 +218,47 @@ private slots:
         QVERIFY(!m.controller->playing());
         run(m.view(), "window.webkit.messageHandlers.tsr.postMessage('playing')");
         QTRY_VERIFY_WITH_TIMEOUT(m.controller->playing(), kWebWait);
+        destroy(m);
+    }
+
+    // The page can build a huge message and post it any way it likes: none of it reaches the
+    // application (which would stop the window while it read it), and the word still does.
+    void largeMessagesStayInThePage()
+    {
+        Made m = make("TrailerWeb.qml", {{"key", ""}, {"background", false}, {"host", m_standin.host()}});
+        QTRY_COMPARE_WITH_TIMEOUT(m.view()->property("title").toString(), QStringLiteral("cmds:"), kWebWait);
+        GuiWatch watch;
+        run(m.view(), "var big='x'.repeat(64<<20), h=window.webkit.messageHandlers.tsr;"
+                      "h.postMessage(big);"
+                      "window.dispatchEvent(new CustomEvent('brinvale-tsr',{detail:big}));"
+                      "try{qt.webChannelTransport.send(JSON.stringify({type:6,object:'tsr',method:0,args:[big],id:9}))}catch(e){}"
+                      "h.postMessage('playing')");
+        QTRY_VERIFY_WITH_TIMEOUT(m.controller->playing(), kWebWait);
+        QVERIFY2(watch.longestMs() < 500, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(watch.longestMs())));
+        destroy(m);
+    }
+
+    // The page's handler is a frozen object with one function; the application's object
+    // behind it is out of the page's reach.
+    void pageCannotWriteTheBridge()
+    {
+        Made m = make("TrailerWeb.qml", {{"key", ""}, {"background", false}, {"host", m_standin.host()}});
+        QTRY_COMPARE_WITH_TIMEOUT(m.view()->property("title").toString(), QStringLiteral("cmds:"), kWebWait);
+        auto *bridge = m.item->findChild<TrailerBridge *>();
+        QVERIFY(bridge);
+        const QString before = bridge->objectName();
+        run(m.view(), "var h=window.webkit.messageHandlers.tsr, post=h.postMessage;"
+                      "try{h.objectName='pwned';h.postMessage=function(){}}catch(e){}"
+                      "try{window.webkit.messageHandlers.tsr={}}catch(e){}"
+                      "document.title='frozen:'+Object.isFrozen(h)+':'+(h.postMessage===post)+':'"
+                      "+(window.webkit.messageHandlers.tsr===h)+':'+(typeof window.qt);"
+                      // Straight to the channel, as the page could before: written, then the word.
+                      "try{new QWebChannel(qt.webChannelTransport,function(c){"
+                      "c.objects.tsr.objectName='pwned';c.objects.tsr.postMessage('playing')})}"
+                      "catch(e){post('playing')}");
+        QTRY_VERIFY_WITH_TIMEOUT(m.controller->playing(), kWebWait);
+        QCOMPARE(m.view()->property("title").toString(), QStringLiteral("frozen:true:true:true:undefined"));
+        QCOMPARE(bridge->objectName(), before);
         destroy(m);
     }
 
@@ -344,8 +410,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    WebModule::prepare();
     QGuiApplication app(argc, argv);
     TestTrailerWeb test;
     return QTest::qExec(&test, argc, argv);
