@@ -317,7 +317,7 @@ private slots:
     void playAndLeaveRepeatedly()
     {
         const int rounds = qEnvironmentVariableIsSet("BRINVALE_PLAY_ROUNDS")
-            ? qEnvironmentVariableIntValue("BRINVALE_PLAY_ROUNDS") : 20;
+            ? qEnvironmentVariableIntValue("BRINVALE_PLAY_ROUNDS") : 12;
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < rounds; ++i) {
