@@ -25,6 +25,7 @@ namespace {
 struct Options
 {
     int port = 0;
+    int plainPort = -1;  // -1: no plain-HTTP server
     QString cert;
     QString key;
     QString data = QStringLiteral(BRINVALE_STANDIN_DATA_DIR);
@@ -40,6 +41,8 @@ bool parseArgs(int argc, char **argv, Options *o)
         const bool hasValue = i + 1 < argc;
         if (a == QLatin1String("--port") && hasValue)
             o->port = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (a == QLatin1String("--plain-port") && hasValue)
+            o->plainPort = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (a == QLatin1String("--cert") && hasValue)
             o->cert = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--key") && hasValue)
@@ -57,7 +60,8 @@ bool parseArgs(int argc, char **argv, Options *o)
     }
     if (!o->seedsDir.isEmpty())
         return true;
-    return !o->cert.isEmpty() && !o->key.isEmpty() && o->port >= 0 && o->port < 65536;
+    return !o->cert.isEmpty() && !o->key.isEmpty() && o->port >= 0 && o->port < 65536 && o->plainPort >= -1
+        && o->plainPort < 65536;
 }
 
 // Form and query decoding: "+" is a space, then percent escapes.
@@ -173,7 +177,7 @@ int main(int argc, char **argv)
     Options opt;
     if (!parseArgs(argc, argv, &opt)) {
         std::fprintf(stderr, "usage: brinvale-standin --cert FILE --key FILE [--port N] [--data DIR]"
-                             " [--media DIR] [--test-control]\n       brinvale-standin --dump-seeds DIR [--data DIR]\n");
+                             " [--media DIR] [--test-control] [--plain-port N]\n       brinvale-standin --dump-seeds DIR [--data DIR]\n");
         return 2;
     }
     if (!opt.seedsDir.isEmpty())
@@ -229,6 +233,7 @@ int main(int argc, char **argv)
                 return normal(req, res);
             const QString action = actionOf(req);
             control.log(QJsonObject{
+                {"scheme", req.ssl ? "https" : "http"},
                 {"method", QString::fromStdString(req.method)},
                 {"path", QString::fromStdString(req.path)},
                 {"action", action},
@@ -333,7 +338,7 @@ int main(int argc, char **argv)
         html(res, id && episode ? Pages::embed(catalogue, *id, *episode, mediaDir) : QByteArray());
     }));
     // Media files by plain name only (no folders, no "..); the server answers Range requests.
-    server.Get("/media/([A-Za-z0-9_][A-Za-z0-9._-]*)", serve([&](const httplib::Request &req, httplib::Response &res) {
+    auto media = [&](const httplib::Request &req, httplib::Response &res) {
         QFile f(mediaDir + QLatin1Char('/') + QString::fromStdString(req.matches[1]));
         if (!f.open(QIODevice::ReadOnly)) {
             res.status = 404;
@@ -346,7 +351,8 @@ int main(int argc, char **argv)
                          : name.endsWith(".m3u8") ? "application/vnd.apple.mpegurl"
                          : name.endsWith(".ts") ? "video/mp2t" : "application/octet-stream";
         res.set_content(f.readAll().toStdString(), type);
-    }));
+    };
+    server.Get("/media/([A-Za-z0-9_][A-Za-z0-9._-]*)", serve(media));
 
     if (opt.testControl) {
         auto jsonBody = [](const httplib::Request &req) {
@@ -385,6 +391,26 @@ int main(int argc, char **argv)
     };
     server.Get("/(?!__control/).*", serve(notFound));
     server.Post("/(?!__control/).*", serve(notFound));
+
+    // The same media over plain HTTP on a second port, logged and scriptable like the rest:
+    // what a client must never fetch (a redirect's or a playlist's plain address).
+    std::optional<httplib::Server> plain;
+    std::thread plainThread;
+    if (opt.plainPort >= 0) {
+        plain.emplace();
+        plain->new_task_queue = [] { return new httplib::ThreadPool(4); };
+        plain->Get("/media/([A-Za-z0-9_][A-Za-z0-9._-]*)", serve(media));
+        plain->Get(".*", serve(notFound));
+        const int p = opt.plainPort == 0 ? plain->bind_to_any_port("127.0.0.1")
+                                         : (plain->bind_to_port("127.0.0.1", opt.plainPort) ? opt.plainPort : -1);
+        if (p <= 0) {
+            std::fprintf(stderr, "brinvale-standin: cannot listen on 127.0.0.1:%d\n", opt.plainPort);
+            return 1;
+        }
+        std::printf("plain http on %d\n", p);
+        plainThread = std::thread([&plain] { plain->listen_after_bind(); });
+        plainThread.detach();
+    }
 
     std::thread signalThread([&server, &stopSignals] {
         int sig = 0;

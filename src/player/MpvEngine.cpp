@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <mpv/client.h>
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 #if defined(__GLIBC__)
@@ -42,6 +43,16 @@ std::unique_ptr<QTemporaryFile> caFile()
 
 } // namespace
 
+MpvCore::MpvCore(mpv_handle *h, std::unique_ptr<QTemporaryFile> ca)
+    : handle(h)
+    , serial([] {
+        static std::atomic<quint64> next{1};
+        return next++;
+    }())
+    , caFile(std::move(ca))
+{
+}
+
 MpvCore::~MpvCore()
 {
     if (handle)
@@ -64,9 +75,16 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     // Nothing is fetched through helper scripts, and certificates are always checked.
     setOption(h, "ytdl", "no");
     setOption(h, "tls-verify", "yes");
-    m_caFile = caFile();
-    if (m_caFile)
-        setOption(h, "tls-ca-file", QFile::encodeName(m_caFile->fileName()));
+    std::unique_ptr<QTemporaryFile> ca = caFile();
+    if (ca)
+        setOption(h, "tls-ca-file", QFile::encodeName(ca->fileName()));
+    // Only TLS, whatever the address leads to: libavformat may open https (over tls and tcp)
+    // and AES-encrypted HLS (crypto) only, so no playlist entry, segment or key is read over
+    // plain http or from disk. Its protocol list cannot refuse a redirect to http (that runs
+    // over tcp like https does), so no redirect is followed at all.
+    const QByteArray tlsOnly = "protocol_whitelist=[https,tls,tcp,crypto],max_redirects=0";
+    setOption(h, "stream-lavf-o", tlsOnly);
+    setOption(h, "demuxer-lavf-o", tlsOnly);
     // Stay on the last frame at the end, as the screen keeps the finished episode shown.
     setOption(h, "keep-open", "yes");
     setOption(h, "idle", "yes");
@@ -81,7 +99,7 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
         mpv_terminate_destroy(h);
         return;
     }
-    m_core = std::make_shared<MpvCore>(h);
+    m_core = std::make_shared<MpvCore>(h, std::move(ca));
     mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
@@ -170,7 +188,7 @@ void MpvEngine::setMuted(bool m)
 //  failed   - END_FILE with an error (the model ignores it once playback has started);
 //  waiting  - unpaused but paused for cache, or the core idles while not paused;
 //  playing  - unpaused and the core runs;
-//  ended    - eof-reached turns true (keep-open holds the last frame, paused);
+//  ended    - each time eof-reached turns true (keep-open holds the last frame, paused);
 //  tick     - time-pos crosses a multiple of 5 s, or jumps.
 void MpvEngine::drainEvents()
 {
@@ -243,7 +261,10 @@ void MpvEngine::drainEvents()
                 updateControl();
                 break;
             case EofReached:
-                if (flag() && m_loaded && !m_ended) {
+                // Leaving the end (a seek back) makes the next arrival there another end.
+                if (!flag())
+                    m_ended = false;
+                else if (m_loaded && !m_ended) {
                     m_ended = true;
                     emit ended();
                 }

@@ -5,20 +5,28 @@
 #include "PlayerEngine.h"
 
 #include <QString>
+#include <QTemporaryFile>
 #include <memory>
 
 struct mpv_handle;
-class QTemporaryFile;
 
-// The mpv handle, shared by the engine and the surface's renderer: the renderer must free its
-// render context before the handle is destroyed, and may outlive the engine by a frame.
+// The mpv handle and what it reads while it lives, shared by the engine and the surface's
+// renderer. Teardown order: the engine first clears its wakeup callback (mpv holds its lock
+// while calling it, so none is running afterwards) and drops its share; the renderer frees
+// its render context on the render thread (no update callback after that) and then drops
+// its share; the handle is destroyed by whichever share goes last, so never before a render
+// context made on it has been freed.
 struct MpvCore
 {
-    explicit MpvCore(mpv_handle *h) : handle(h) {}
+    MpvCore(mpv_handle *h, std::unique_ptr<QTemporaryFile> caFile);
     ~MpvCore();
     MpvCore(const MpvCore &) = delete;
     MpvCore &operator=(const MpvCore &) = delete;
     mpv_handle *handle = nullptr;
+    // Tells cores apart where an address could be reused by the next one.
+    const quint64 serial;
+    // tls-ca-file: mpv opens it for every connection, so it lives as long as the handle.
+    std::unique_ptr<QTemporaryFile> caFile;
 };
 
 class MpvEngine : public PlayerEngine
@@ -59,7 +67,6 @@ private:
     void updateControl();
 
     std::shared_ptr<MpvCore> m_core;
-    std::unique_ptr<QTemporaryFile> m_caFile;
     QByteArray m_pendingUrl;
     bool m_renderReady = false;
     bool m_hasItem = false;

@@ -120,8 +120,9 @@ void PlayerModel::play(qint64 index)
         advance();
         return;
     }
-    // Plain, unencrypted addresses are never played.
-    if (url.scheme() != QLatin1String("https")) {
+    // Plain, unencrypted addresses are never played, nor anything without a host:
+    // "https:clip.mp4" has the scheme and names a file in the working folder.
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         advance();
         return;
     }

@@ -17,8 +17,8 @@ class VideoFrames : public QObject
 signals:
     void frameReady();
     void frameDrawn();
-    // A render context now exists for this core (compared by address only).
-    void contextCreated(quintptr core);
+    // A render context now exists for the core with this serial.
+    void contextCreated(quint64 core);
 };
 
 namespace {
@@ -62,7 +62,7 @@ public:
             return;
         }
         mpv_render_context_set_update_callback(m_ctx, onMpvUpdate, m_frames.get());
-        emit m_frames->contextCreated(reinterpret_cast<quintptr>(m_core.get()));
+        emit m_frames->contextCreated(m_core->serial);
     }
 
     void render() override
@@ -110,9 +110,9 @@ VideoPicture::VideoPicture(QQuickItem *parent)
     , m_frames(new VideoFrames, [](VideoFrames *f) { f->deleteLater(); })
 {
     connect(m_frames.get(), &VideoFrames::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
-    connect(m_frames.get(), &VideoFrames::contextCreated, this, [this](quintptr core) {
+    connect(m_frames.get(), &VideoFrames::contextCreated, this, [this](quint64 core) {
         auto *mpv = qobject_cast<MpvEngine *>(m_engine.data());
-        if (mpv && reinterpret_cast<quintptr>(mpv->core().get()) == core)
+        if (mpv && mpv->core() && mpv->core()->serial == core)
             mpv->renderReady();
     }, Qt::QueuedConnection);
     connect(m_frames.get(), &VideoFrames::frameDrawn, this, [this] {

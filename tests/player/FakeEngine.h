@@ -89,6 +89,8 @@ public:
     {
         m_journal->calls << QStringLiteral("seek %1").arg(s);
         m_position = s;
+        if (s < m_duration)
+            m_ended = false;  // eof-reached turns false: the next end is an end again
         later([this] { emit tick(); });
     }
     double position() const override

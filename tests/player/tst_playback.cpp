@@ -113,7 +113,11 @@ class TestPlayback : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(startIsolated(m_home, m_standin));
+        QVERIFY(m_home.isValid());
+        isolateUserFolders(m_home);
+        // With the plain-HTTP server beside it, which must never be asked for anything.
+        QVERIFY(m_standin.start({QStringLiteral("--plain-port"), QStringLiteral("0")}));
+        QVERIFY(m_standin.plainPort() > 0);
         TessaronApp::registerFonts();
     }
 
@@ -222,6 +226,123 @@ private slots:
         QVERIFY2(std::abs(p->engine()->duration() - 12) < 1, qPrintable(QString::number(p->engine()->duration())));
         auto *picture = m_page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
         QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 0, 5000);
+    }
+
+    // A source that leaves TLS after its first address, by a redirect or by a segment of its
+    // playlist, fails over to the next source, and nothing is fetched over plain HTTP.
+    void plainHttpIsNeverFetched_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("redirect to http") << QStringLiteral("/media/moved.mp4") << "redirect";
+        QTest::newRow("playlist with http segments") << QStringLiteral("/media/mixed.m3u8") << "segments";
+        QTest::newRow("segment redirected to http") << QStringLiteral("/media/mixed.m3u8") << "segment redirect";
+    }
+    void plainHttpIsNeverFetched()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, how);
+        const QString plain = m_standin.plainBaseUrl();
+        // The stand-in's own playlist, its segments moved to the plain server (which has the
+        // same media, so each case would play) or to https addresses that redirect there.
+        const StandinFixture::Reply list = m_standin.call("GET", QStringLiteral("/media/stream.m3u8"));
+        QCOMPARE(list.status, 200);
+        QStringList lines = QString::fromUtf8(list.body).split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("stream0.ts")));
+        for (QString &line : lines) {
+            if (!line.endsWith(QLatin1String(".ts")))
+                continue;
+            if (how == QLatin1String("segment redirect"))
+                line = m_standin.baseUrl() + QStringLiteral("/media/moved-") + line;
+            else
+                line = plain + QStringLiteral("/media/") + line;
+        }
+        const QJsonObject playlist{{"body", lines.join(QLatin1Char('\n'))},
+                                   {"headers", QJsonObject{{"Content-Type", "application/vnd.apple.mpegurl"}}}};
+        const auto redirectTo = [](const QString &to) {
+            return QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", to}}}};
+        };
+        QVERIFY(m_standin.reset());
+        if (how == QLatin1String("redirect")) {
+            QVERIFY(m_standin.script(path, redirectTo(plain + QStringLiteral("/media/episode.mp4"))));
+        } else {
+            QVERIFY(m_standin.script(path, playlist));
+            if (how == QLatin1String("segment redirect"))
+                QVERIFY(m_standin.script(QStringLiteral("/media/moved-stream0.ts"),
+                                         redirectTo(plain + QStringLiteral("/media/stream0.ts"))));
+        }
+        const QJsonArray sources{
+            QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + path}},
+            QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/episode.mp4")}}};
+        QVERIFY(scriptSources(sources));
+        m_page = openPlayer(kMovie, 0);
+        PlayerModel *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->started() || p->hasError(), 20000);
+        QVERIFY(!p->hasError());
+        QCOMPARE(p->selected(), 1);
+        QVERIFY(m_standin.count(path) >= 1);  // the first address was asked for
+        QStringList plainRequests;
+        for (const auto &v : m_standin.log()) {
+            if (v.toObject().value("scheme").toString() != QLatin1String("https"))
+                plainRequests << v.toObject().value("path").toString();
+        }
+        QCOMPARE(plainRequests, QStringList());
+    }
+
+    // Every arrival at the end is an end: after "Stay", playing to the end again counts down
+    // again.
+    void secondEndCountsDownAgain()
+    {
+        // Steps long enough that no countdown runs out during the test.
+        m_page = openPlayer(kSeries, 0, 60000);
+        PlayerModel *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
+        QVERIFY(p->nextEpisode() > 0);
+        const qint64 episode = p->episode();
+        p->engine()->seek(6.5);
+        QTRY_VERIFY_WITH_TIMEOUT(p->countdown() >= 1, 15000);
+        p->stay();
+        QCOMPARE(p->countdown(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(p->engine()->paused(), 5000);
+        p->engine()->seek(6.5);
+        QTRY_VERIFY_WITH_TIMEOUT(p->engine()->position() < 7.5, 5000);
+        p->engine()->play();
+        QTRY_VERIFY_WITH_TIMEOUT(p->countdown() >= 1, 15000);
+        QCOMPARE(p->episode(), episode);
+    }
+
+    // Plays and leaves again and again, each next play right after the last page went: a
+    // movie, an episode, a source that falls back to the next, and leaving while the stream
+    // still loads. A callback reaching a freed engine or picture shows here (sanitizer build).
+    void playAndLeaveRepeatedly()
+    {
+        const int rounds = qEnvironmentVariableIsSet("BRINVALE_PLAY_ROUNDS")
+            ? qEnvironmentVariableIntValue("BRINVALE_PLAY_ROUNDS") : 12;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < rounds; ++i) {
+            const int kind = i % 4;
+            if (kind == 2) {
+                QVERIFY(scriptSources(QJsonArray{
+                    QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/missing.mp4")}},
+                    QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/episode.mp4")}}}));
+            } else if (kind == 3) {
+                QVERIFY(m_standin.script(QStringLiteral("/media/episode.mp4"), {{"delay_ms", 1000}}));
+            }
+            m_page = openPlayer(kind == 0 || kind == 2 ? kMovie : kSeries, 0);
+            QVERIFY(m_page);
+            PlayerModel *p = player();
+            if (kind == 3) {
+                QTRY_VERIFY_WITH_TIMEOUT(p->engine() != nullptr, 10000);
+                QVERIFY(!p->started());
+            } else {
+                QTRY_VERIFY2_WITH_TIMEOUT(p->started(), qPrintable(QStringLiteral("round %1").arg(i)), 15000);
+                QVERIFY(!p->hasError());
+                QCOMPARE(p->selected(), kind == 2 ? 1 : 0);
+            }
+            closePlayer();
+        }
+        qInfo("%d plays and leaves in %lld ms", rounds, static_cast<long long>(clock.elapsed()));
     }
 
     // A source whose server shows another certificate fails; the next one plays.

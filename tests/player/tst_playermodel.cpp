@@ -243,6 +243,41 @@ private slots:
         QVERIFY(!m->loading());
     }
 
+    // Only an absolute https address with a host is played; anything else is skipped, for a
+    // stream and for a page alike, and the next source starts.
+    void unusableAddressesAreSkipped_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("https without a host") << "https:clip.mp4" << "stream";
+        QTest::newRow("https without a host, page") << "https:clip.html" << "embed";
+        QTest::newRow("https with an empty host") << "https:///clip.mp4" << "stream";
+        QTest::newRow("https with only a port") << "https://:443/clip.mp4" << "stream";
+        QTest::newRow("relative path") << "clip.mp4" << "stream";
+        QTest::newRow("absolute path") << "/tmp/clip.mp4" << "stream";
+        QTest::newRow("file") << "file:///tmp/clip.mp4" << "stream";
+        QTest::newRow("plain http") << "http://media.example/clip.mp4" << "stream";
+        QTest::newRow("empty") << "" << "stream";
+        QTest::newRow("not an address") << "not a url at all ::" << "stream";
+    }
+    void unusableAddressesAreSkipped()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, kind);
+        auto m = makeModel();
+        Answer a;
+        a.sources = {source(url, kind), source(kStream)};
+        load(*m, a);
+        QCOMPARE(m->selected(), 1);
+        QVERIFY(m->isVideo());
+        QVERIFY(m->embedUrl().isEmpty());
+        QCOMPARE(m->embedGeneration(), 0);
+        QCOMPARE(m_journal->made, 1);
+        const QStringList opened = m_journal->calls.filter(QStringLiteral("open "));
+        QCOMPARE(opened, QStringList{QStringLiteral("open ") + kStream});
+        QTRY_VERIFY(m->started());
+    }
+
     void fallsBackToTheNextSource()
     {
         auto m = makeModel();

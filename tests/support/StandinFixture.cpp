@@ -48,6 +48,8 @@ bool StandinFixture::start(const QStringList &extraArgs)
         out += m_process.readAllStandardOutput();
         const auto m = re.match(QString::fromUtf8(out));
         if (m.hasMatch()) {
+            static const QRegularExpression plain(QStringLiteral("plain http on (\\d+)"));
+            m_plainPort = plain.match(QString::fromUtf8(out)).captured(1).toInt();
             m_port = m.captured(1).toInt();
             return m_port > 0;
         }

@@ -23,6 +23,10 @@ public:
     int port() const { return m_port; }
     QString host() const { return QStringLiteral("localhost:%1").arg(m_port); }
     QString baseUrl() const { return QStringLiteral("https://localhost:%1").arg(m_port); }
+    // The plain-HTTP server serving the same media (started with "--plain-port" "0"); its
+    // requests are in log() with "scheme" "http". 0 when there is none.
+    int plainPort() const { return m_plainPort; }
+    QString plainBaseUrl() const { return QStringLiteral("http://localhost:%1").arg(m_plainPort); }
 
     // Queues the next answers of an action (or path): keys "status", "body" (raw text),
     // "body_base64" (raw bytes), "size" (a valid envelope padded to that many bytes),
@@ -49,4 +53,5 @@ public:
 private:
     QProcess m_process;
     int m_port = 0;
+    int m_plainPort = 0;
 };
