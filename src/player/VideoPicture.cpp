@@ -2,6 +2,7 @@
 
 #include "MpvEngine.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
@@ -55,7 +56,13 @@ public:
         const char *api = MPV_RENDER_API_TYPE_OPENGL;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
+        // Hardware decoders hand their frames over through the display connection.
+#if QT_CONFIG(xcb)
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            params[2] = {MPV_RENDER_PARAM_X11_DISPLAY, x11->display()};
+#endif
         if (mpv_render_context_create(&m_ctx, m_core->handle, params) < 0) {
             m_ctx = nullptr;
             m_core.reset();
