@@ -37,6 +37,9 @@
 #include <functional>
 #include <mpv/client.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
@@ -221,6 +224,9 @@ void printRow(const char *name, const Result &r, const char *note = "")
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);  // as the application does
+#endif
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
