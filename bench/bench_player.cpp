@@ -1,10 +1,13 @@
 // Playback of the stand-in's mp4 over TLS, next to the mpv command-line player and Haruna on
 // the same address in the same run: time from Play to the first video frame, resident memory
 // while playing, CPU time per minute of playback; and the application's resident memory after
-// ten plays and stops. Run under a display (xvfb-run). Prints figures; asserts nothing.
+// ten and twenty plays and stops, with the curve; CPU per minute with the transport controls
+// shown and hidden; whether mpv decodes in hardware. Run under a display (xvfb-run). Prints
+// figures; asserts nothing.
 // A missing mpv or Haruna is skipped with a line saying so.
 #include "Api.h"
 #include "MpvEngine.h"
+#include "PlayerChrome.h"
 #include "PlayerModel.h"
 #include "Processes.h"
 #include "StandinFixture.h"
@@ -32,7 +35,11 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <mpv/client.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
@@ -110,8 +117,9 @@ struct Result
 };
 
 // Resident memory (median of one sample a second) and CPU time over `windowMs` of playback,
-// scaled to a minute.
-void measurePlaying(const std::function<QList<qint64>()> &pids, int windowMs, Result &r)
+// scaled to a minute. `eachSecond` runs once a second inside the window.
+void measurePlaying(const std::function<QList<qint64>()> &pids, int windowMs, Result &r,
+                    const std::function<void()> &eachSecond = {})
 {
     pause(1000);  // past the start-up work
     QList<double> rss;
@@ -119,6 +127,8 @@ void measurePlaying(const std::function<QList<qint64>()> &pids, int windowMs, Re
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < windowMs) {
+        if (eachSecond)
+            eachSecond();
         pause(std::min<qint64>(1000, windowMs - t.elapsed()));
         rss << usage(pids()).rssMB;
     }
@@ -214,6 +224,9 @@ void printRow(const char *name, const Result &r, const char *note = "")
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);  // as the application does
+#endif
     WebModule::prepare();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // libmpv needs it
@@ -225,7 +238,8 @@ int main(int argc, char **argv)
     const bool shortRun = qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT");
     const int rounds = shortRun ? 1 : 3;
     const int windowMs = shortRun ? 3000 : 20000;
-    const int plays = shortRun ? 2 : 10;
+    const int plays = shortRun ? 2 : 20;
+    const int controlsMs = shortRun ? 3000 : 15000;
 
     StandinFixture standin;
     if (!standin.start()) {
@@ -263,12 +277,14 @@ int main(int argc, char **argv)
 
     // Play as a card's Play button does; the first frame is the window's first frame after the
     // picture has drawn video. Engines run without audio, as the peers do.
+    QQuickItem *page = nullptr;
     const auto play = [&](int measureMs) {
         Result r;
+        page = nullptr;
         QElapsedTimer t;
         t.start();
         tessaron.model()->play(kMovie, 0);
-        QQuickItem *page = visiblePlayerPage(root);
+        page = visiblePlayerPage(root);
         if (!page)
             return r;
         page->property("player").value<PlayerModel *>()->setEngineFactory(
@@ -298,7 +314,37 @@ int main(int argc, char **argv)
     if (haruna.isEmpty())
         std::printf("haruna is not installed: skipped (apt-get install haruna)\n");
 
-    QList<Result> ours, mpvRuns, harunaRuns;
+    // CPU over a window of playback from the film's start, with the transport controls kept
+    // shown by a pointer moving over the page every second, or left to hide themselves.
+    const auto controlsWindow = [&](bool shown) {
+        Result r;
+        auto *model = page ? page->property("player").value<PlayerModel *>() : nullptr;
+        auto *chrome = page ? page->property("chromeState").value<PlayerChrome *>() : nullptr;
+        if (!model || !model->engine() || !chrome)
+            return r;
+        model->engine()->seek(0);
+        const auto move = [&] { chrome->pointerMoved(page->height() / 2); };
+        if (shown)
+            move();
+        else
+            waitFor([&] { return !chrome->chrome(); }, 5000);
+        measurePlaying(ourPids, controlsMs, r, shown ? std::function<void()>(move) : std::function<void()>());
+        if (chrome->chrome() != shown)
+            r.cpuPerMinS = -1;  // the controls were not as asked
+        return r;
+    };
+    QString hwdec;
+    const auto readHwdec = [&] {
+        auto *model = page ? page->property("player").value<PlayerModel *>() : nullptr;
+        auto *mpvEngine = model ? qobject_cast<MpvEngine *>(model->engine()) : nullptr;
+        if (!mpvEngine || !mpvEngine->core())
+            return;
+        char *current = mpv_get_property_string(mpvEngine->core()->handle, "hwdec-current");
+        hwdec = current ? QString::fromUtf8(current) : QStringLiteral("(unknown)");
+        mpv_free(current);
+    };
+
+    QList<Result> ours, mpvRuns, harunaRuns, hidden, shown;
     for (int round = 0; round < rounds; ++round) {
         if (!mpv.isEmpty()) {
             const QString log = home.filePath(QStringLiteral("mpv.log"));
@@ -326,6 +372,9 @@ int main(int argc, char **argv)
             harunaRuns << runPeer(haruna, {url}, env, log, "Run command: loadfile", windowMs);
         }
         ours << play(windowMs);
+        readHwdec();
+        hidden << controlsWindow(false);
+        shown << controlsWindow(true);
         stop();
     }
 
@@ -370,8 +419,15 @@ int main(int argc, char **argv)
         std::printf("\n  CPU per minute: %.2fx mpv (target at most 1.2x)\n", o.cpuPerMinS / m.cpuPerMinS);
     }
 
+    const Result oh = summary(hidden), os = summary(shown);
+    std::printf("  Brinvale CPU per minute over %d s from the start: controls hidden %.2f s, controls shown %.2f s",
+                controlsMs / 1000, oh.cpuPerMinS, os.cpuPerMinS);
+    if (!mpv.isEmpty() && m.cpuPerMinS > 0)
+        std::printf(" (%.2fx and %.2fx mpv)", oh.cpuPerMinS / m.cpuPerMinS, os.cpuPerMinS / m.cpuPerMinS);
+    std::printf("\n  hardware decoding in use (mpv's hwdec-current): %s\n", qPrintable(hwdec));
+
     // Leaving the player releases the engine.
-    std::printf("Resident memory after plays and stops (target: the last within 20 MB of the first)\n");
+    std::printf("Resident memory after plays and stops (target: the 10th within 20 MB of the first)\n");
     QList<double> afterStop;
     for (int n = 0; n < plays; ++n) {
         play(0);
@@ -379,8 +435,14 @@ int main(int argc, char **argv)
         stop();
         afterStop << usage(ourPids()).rssMB;
     }
-    std::printf("  after the first stop %.1f MB, after stop %d %.1f MB (%+.1f MB)\n", afterStop.first(), plays,
-                afterStop.last(), afterStop.last() - afterStop.first());
+    for (int n : {10, 20})
+        if (n <= afterStop.size())
+            std::printf("  after the first stop %.1f MB, after stop %d %.1f MB (%+.1f MB)\n", afterStop.first(), n,
+                        afterStop[n - 1], afterStop[n - 1] - afterStop.first());
+    std::printf("  the curve (MB after each stop):");
+    for (double mb : afterStop)
+        std::printf(" %.0f", mb);
+    std::printf("\n");
     delete root;
     return 0;
 }

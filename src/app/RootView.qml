@@ -37,7 +37,8 @@ Item {
     Rectangle {
         id: detail
         objectName: "detail"
-        color: Theme.background
+        // The player draws its video under the items, which must leave its stage clear.
+        color: root.model.playing ? "transparent" : Theme.background
         anchors { top: parent.top; bottom: parent.bottom; left: sidebar.right; right: parent.right }
         // Under the update gate nothing of the pages takes input, their shortcuts included.
         enabled: !gate.shown

@@ -71,7 +71,6 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     if (!h)
         return;
     setOption(h, "vo", "libmpv");
-    setOption(h, "hwdec", "no");
     // Nothing is fetched through helper scripts, and certificates are always checked.
     setOption(h, "ytdl", "no");
     setOption(h, "tls-verify", "yes");
@@ -95,6 +94,13 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     setOption(h, "config", "no");
     if (!options.audioOutput.isEmpty())
         setOption(h, "ao", options.audioOutput.toUtf8());
+    // Decoding and memory: hardware decoding where the machine has it, and caches sized for
+    // streaming (half a minute ahead at film bitrates, a little behind for short seeks back)
+    // rather than mpv's defaults for local files (150 MiB ahead, 50 MiB behind).
+    setOption(h, "hwdec", options.hardwareDecoding.toUtf8());
+    setOption(h, "cache", "yes");
+    setOption(h, "demuxer-max-bytes", "32MiB");
+    setOption(h, "demuxer-max-back-bytes", "8MiB");
     if (mpv_initialize(h) < 0) {
         mpv_terminate_destroy(h);
         return;

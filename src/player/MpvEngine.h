@@ -39,6 +39,9 @@ public:
     {
         // mpv's audio output; "null" where no audio device exists (tests).
         QString audioOutput;
+        // mpv's hardware decoding: its safe automatic choice, which falls back to software
+        // where the machine has none; "no" keeps decoding in software (tests).
+        QString hardwareDecoding = QStringLiteral("auto-safe");
     };
     explicit MpvEngine(QObject *parent = nullptr) : MpvEngine(Options{}, parent) {}
     explicit MpvEngine(const Options &options, QObject *parent = nullptr);

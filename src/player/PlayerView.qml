@@ -14,7 +14,8 @@ Rectangle {
     readonly property alias chromeState: chromeState
     readonly property bool videoShown: player.isVideo && player.engine !== null
 
-    color: "black"
+    // The video is drawn under the items, into the window: nothing opaque may lie behind it.
+    color: videoShown ? "transparent" : "black"
 
     PlayerModel {
         id: player
@@ -171,7 +172,7 @@ Rectangle {
             height: parent.height - topBar.height
             clip: true
 
-            Rectangle { anchors.fill: parent; color: "black" }
+            Rectangle { anchors.fill: parent; color: "black"; visible: !page.videoShown }
 
             Loader {
                 id: videoLoader

@@ -1,17 +1,20 @@
 #pragma once
-// The picture of a PlayerEngine, fitted into the item with bars as needed. Draws mpv's frames
-// through its OpenGL render API into the item's framebuffer; any other engine shows black.
+// The picture of a PlayerEngine, fitted into the item with bars as needed. mpv draws its frames
+// through its OpenGL render API straight into the window, before Qt draws the items, so each
+// video pixel is drawn once; whatever lies over the item's area is drawn on top. The items
+// behind it must leave its area clear (no opaque background there). Any other engine shows
+// black.
 #include "PlayerEngine.h"
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 class VideoFrames;
 
-class VideoPicture : public QQuickFramebufferObject
+class VideoPicture : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,15 +30,19 @@ public:
     void setEngine(PlayerEngine *engine);
     int framesShown() const { return m_framesShown; }
 
-    Renderer *createRenderer() const override;
-
 signals:
     void engineChanged();
     void framesShownChanged();
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
 private:
-    friend class VideoRenderer;
+    void synchronize();  // render thread, while the GUI thread waits
+
     QPointer<PlayerEngine> m_engine;
+    QMetaObject::Connection m_sync;
     std::shared_ptr<VideoFrames> m_frames;
     int m_framesShown = 0;
 };

@@ -29,6 +29,8 @@ Item {
         height: 76
         opacity: surface.chrome ? 1 : 0
         visible: opacity > 0
+        // Faded out, the controls follow nothing, so playing moves no item but the picture.
+        readonly property real position: visible ? surface.position : 0
         Behavior on opacity { NumberAnimation { duration: surface.chrome ? 200 : 300; easing.type: surface.chrome ? Easing.OutCubic : Easing.InCubic } }
 
         Rectangle {
@@ -75,7 +77,7 @@ Item {
                 textFormat: Text.PlainText
                 objectName: "elapsed"
                 anchors.verticalCenter: parent.verticalCenter
-                text: surface.model.formatTime(Math.floor(surface.position))
+                text: surface.model.formatTime(Math.floor(controls.position))
                 color: Theme.text
                 font: Fonts.system(13, Font.DemiBold)
             }
@@ -89,7 +91,7 @@ Item {
                 height: 20
                 Accessible.role: Accessible.Slider
                 Accessible.name: "Position"
-                readonly property real fraction: surface.duration > 0 ? Math.min(1, surface.position / surface.duration) : 0
+                readonly property real fraction: surface.duration > 0 ? Math.min(1, controls.position / surface.duration) : 0
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width; height: 4; radius: 2

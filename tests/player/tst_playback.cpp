@@ -66,7 +66,7 @@ class TestPlayback : public QObject
                                    {"playEpisode", episode}});
         auto *model = o->property("player").value<PlayerModel *>();
         model->setEngineFactory([] {
-            return static_cast<PlayerEngine *>(new MpvEngine(MpvEngine::Options{QStringLiteral("null")}));
+            return static_cast<PlayerEngine *>(new MpvEngine(MpvEngine::Options{QStringLiteral("null"), QStringLiteral("no")}));
         });
         model->setCountdownStep(countdownStepMs);
         auto *item = qobject_cast<QQuickItem *>(o);
