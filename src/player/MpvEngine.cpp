@@ -143,6 +143,10 @@ void MpvEngine::open(const QUrl &url)
 
 void MpvEngine::renderReady()
 {
+    if (m_renderReady && m_loaded && m_videoTrack > 0 && m_core) {
+        // mpv dropped the video track with the render context before this one.
+        mpv_set_property_async(m_core->handle, 0, "vid", MPV_FORMAT_INT64, &m_videoTrack);
+    }
     m_renderReady = true;
     if (!m_core || m_pendingUrl.isEmpty())
         return;
@@ -208,6 +212,8 @@ void MpvEngine::drainEvents()
         case MPV_EVENT_FILE_LOADED: {
             m_loaded = true;
             m_ended = false;
+            m_videoTrack = 0;
+            mpv_get_property(m_core->handle, "vid", MPV_FORMAT_INT64, &m_videoTrack);
             double d = 0;
             if (mpv_get_property(m_core->handle, "duration", MPV_FORMAT_DOUBLE, &d) >= 0 && std::isfinite(d)) {
                 m_duration = d;

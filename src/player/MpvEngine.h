@@ -60,7 +60,8 @@ public:
 
     std::shared_ptr<MpvCore> core() const { return m_core; }
     // mpv's video output needs the surface's render context before a file opens: the surface
-    // calls this once its context for this engine exists, and the file opens then.
+    // calls this once its context for this engine exists, and the file opens then. A later
+    // context (the picture moved to another window) takes up the video again.
     void renderReady();
     bool valid() const { return m_core != nullptr; }
 
@@ -82,4 +83,5 @@ private:
     double m_position = unknown();
     double m_duration = unknown();
     double m_lastTickPos = unknown();
+    qint64 m_videoTrack = 0;
 };

@@ -47,9 +47,18 @@ void PlayerChrome::setFullScreen(bool on)
     if (on) {
         showHint();
     } else {
+        m_hintHovered = false;
         setHint(false);
         setHintOpacity(0, 0);
     }
+}
+
+void PlayerChrome::appear(bool fullScreen)
+{
+    if (fullScreen == m_fullScreen)
+        return;
+    m_fullScreen = fullScreen;
+    emit fullScreenChanged();
 }
 
 void PlayerChrome::pointerMoved(qreal y)
@@ -76,7 +85,8 @@ void PlayerChrome::scheduleHintHide()
 {
     const qint64 g = m_hintGen;
     m_timers->after(hintHoldMs, this, [this, g] {
-        if (m_hintGen != g)
+        // A pointer resting on the hint keeps it; leaving it schedules a new hide.
+        if (m_hintGen != g || m_hintHovered)
             return;
         setHintOpacity(0, hintFadeOutMs);
         m_timers->after(hintGoneMs, this, [this, g] {
@@ -88,6 +98,7 @@ void PlayerChrome::scheduleHintHide()
 
 void PlayerChrome::hintHover(bool inside)
 {
+    m_hintHovered = inside;
     if (inside) {
         ++m_hintGen;  // voids any pending hide
         emit hintChanged();

@@ -37,7 +37,10 @@ public:
 
     bool chrome() const { return m_chrome; }
     bool fullScreen() const { return m_fullScreen; }
+    // Entering or leaving full screen while shown: entering shows the hint.
     void setFullScreen(bool on);
+    // The window's state when the screen appears: no hint until the pointer nears the top.
+    Q_INVOKABLE void appear(bool fullScreen);
     bool hint() const { return m_hint; }
     qreal hintOpacity() const { return m_hintOpacity; }
     int hintFadeMs() const { return m_hintFadeMs; }
@@ -74,6 +77,7 @@ private:
     qreal m_hintOpacity = 0;
     int m_hintFadeMs = 0;
     qint64 m_hintGen = 0;
+    bool m_hintHovered = false;
     bool m_started = false;
     QDateTime m_lastMove;
 };

@@ -1,5 +1,6 @@
 import Brinvale
 import QtQuick
+import QtQuick.Controls as C
 
 // The player page: a thin top bar over a black stage that shows the video or the embedded
 // page under the loading overlay, the error panel, the "UP NEXT" card, the toast and, in
@@ -12,6 +13,7 @@ Rectangle {
 
     readonly property alias player: player
     readonly property alias chromeState: chromeState
+    readonly property alias pip: pip
     readonly property bool videoShown: player.isVideo && player.engine !== null
 
     // The video is drawn under the items, into the window: nothing opaque may lie behind it.
@@ -20,6 +22,18 @@ Rectangle {
     PlayerModel {
         id: player
         api: page.app.api
+    }
+
+    PictureInPicture {
+        id: pip
+        objectName: "pip"
+        engine: page.videoShown ? player.engine : null
+        view: stage
+    }
+    // The small window exists only while picture-in-picture is on.
+    Loader {
+        active: pip.windowWanted
+        sourceComponent: PictureInPictureWindow { controller: pip }
     }
 
     PlayerChrome {
@@ -50,7 +64,7 @@ Rectangle {
 
     Component.onCompleted: {
         page.app.model.playing = true
-        chromeState.fullScreen = page.isFullScreen()
+        chromeState.appear(page.isFullScreen())
         player.start(page.playId, page.playEpisode)
     }
     Component.onDestruction: {
@@ -78,13 +92,10 @@ Rectangle {
         onActivated: player.engine.togglePause()
     }
 
-    // Pointer movement anywhere on the page (buttons still take the clicks).
-    MouseArea {
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-        onPositionChanged: (mouse) => chromeState.pointerMoved(mouse.y)
-        z: 100
+    // Pointer movement anywhere on the page, seen without taking it from the items below.
+    PointerWatch {
+        item: page
+        onMoved: (x, y) => chromeState.pointerMoved(y)
     }
 
     Column {
@@ -182,6 +193,33 @@ Rectangle {
                 sourceComponent: VideoSurface {
                     model: player
                     chrome: chromeState.chrome
+                    pictureEngine: pip.mainEngine
+                    onPictureInPictureRequested: pip.start()
+                }
+            }
+
+            // While the video plays in its small window.
+            Rectangle {
+                objectName: "pipPlaceholder"
+                anchors.fill: parent
+                visible: pip.active
+                color: "black"
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 14
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 56; height: 56
+                        name: "picture-in-picture-2"
+                        color: Theme.textMuted
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Playing in picture-in-picture"
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        font: Fonts.system(16, Font.DemiBold)
+                    }
                 }
             }
 
@@ -349,6 +387,8 @@ Rectangle {
                 }
                 Accessible.role: Accessible.Button
                 Accessible.name: "Exit full screen"
+                readonly property string toolTip: "Click or press Esc to leave full screen"
+                readonly property alias hovered: hintArea.containsMouse
 
                 Row {
                     id: hintRow
@@ -373,7 +413,16 @@ Rectangle {
                         font: Fonts.system(15, Font.DemiBold)
                     }
                 }
+                // Below the hint: above it there is no room, and over it it would take the pointer.
+                C.ToolTip {
+                    objectName: "fullScreenHintTip"
+                    x: (hint.width - width) / 2
+                    y: hint.height + 8
+                    visible: hint.hovered
+                    text: hint.toolTip
+                }
                 MouseArea {
+                    id: hintArea
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor

@@ -12,12 +12,15 @@ Item {
     readonly property real duration: engine && isFinite(engine.duration) ? engine.duration : 0
     readonly property real position: engine && isFinite(engine.position) ? engine.position : 0
     readonly property alias picture: picture
+    // What the picture draws: the engine, unless the video plays in another window.
+    property PlayerEngine pictureEngine: engine
+    signal pictureInPictureRequested()
 
     VideoPicture {
         id: picture
         objectName: "videoPicture"
         anchors.fill: parent
-        engine: surface.engine
+        engine: surface.pictureEngine
     }
 
     Item {
@@ -99,6 +102,7 @@ Item {
                     Rectangle { width: parent.width * seekBar.fraction; height: parent.height; radius: 2; color: Theme.accent }
                 }
                 Rectangle {
+                    objectName: "seekKnob"
                     x: seekBar.width * seekBar.fraction - width / 2
                     anchors.verticalCenter: parent.verticalCenter
                     width: 12; height: 12; radius: 6
@@ -133,6 +137,19 @@ Item {
                 id: volumeBox
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
+                Item {
+                    objectName: "pipButton"
+                    width: 28; height: 28
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Picture in picture"
+                    Icon {
+                        anchors.centerIn: parent
+                        width: 20; height: 20
+                        name: "picture-in-picture-2"
+                        color: Theme.text
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: surface.pictureInPictureRequested() }
+                }
                 Item {
                     objectName: "mute"
                     width: 28; height: 28

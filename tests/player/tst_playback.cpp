@@ -2,6 +2,7 @@
 // Real playback: libmpv drawing into the player screen, against the stand-in over TLS.
 #include "ApiTestSupport.h"
 #include "MpvEngine.h"
+#include "PictureInPicture.h"
 #include "PlayerModel.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
@@ -14,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <clocale>
@@ -32,6 +34,17 @@ QString shotPath(const QString &name)
         dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+// An item by name anywhere under `in`, by its place in the scene.
+QQuickItem *itemNamed(QQuickItem *in, const QString &name)
+{
+    if (in->objectName() == name)
+        return in;
+    for (QQuickItem *child : in->childItems())
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
 }
 
 } // namespace
@@ -190,6 +203,113 @@ private slots:
         closePlayer();
         QVERIFY(!m_app->model()->playing());
         QTRY_VERIFY_WITH_TIMEOUT(!writes(QStringLiteral("progress")).isEmpty(), 5000);
+    }
+
+    // The transport's button moves the video into the small window, which draws its frames,
+    // plays and pauses, moves and keeps its aspect ratio; its back button returns the video to
+    // the screen, where frames are drawn again with no reload and the position running on.
+    // Closing the window brings the video back too, and leaving the player ends it.
+    void pictureInPicture()
+    {
+        m_page = openPlayer(kMovie, 0);
+        PlayerModel *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
+        auto *picture = m_page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 2, 5000);
+        auto *pip = m_page->property("pip").value<PictureInPicture *>();
+        QVERIFY(pip);
+        PlayerEngine *engine = p->engine();
+        QSignalSpy reloads(engine, &PlayerEngine::ready);
+        const auto centre = [](QQuickItem *i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); };
+
+        auto *button = m_page->findChild<QQuickItem *>(QStringLiteral("pipButton"));
+        QVERIFY(button);
+        QTest::mouseMove(m_window.get(), centre(button));
+        QTRY_VERIFY(button->isVisible());
+        const double before = engine->position();
+        QElapsedTimer handover;
+        handover.start();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre(button));
+        QVERIFY(pip->active());
+        QVERIFY(m_page->findChild<QQuickItem *>(QStringLiteral("pipPlaceholder"))->isVisible());
+        QTRY_VERIFY(pip->window() && pip->window()->isExposed());
+        QQuickWindow *small = pip->window();
+        QVERIFY(small->flags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(small->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(small->size(), QSize(400, 225));  // the test picture is 16:9
+        auto *smallPicture = itemNamed(small->contentItem(), QStringLiteral("pipPicture"));
+        QVERIFY(smallPicture);
+        QTRY_VERIFY_WITH_TIMEOUT(smallPicture->property("framesShown").toInt() > 0, 10000);
+        qInfo("first frame in the small window %lld ms after the click", handover.elapsed());
+        QTRY_VERIFY_WITH_TIMEOUT(smallPicture->property("framesShown").toInt() > 6, 10000);
+        QCOMPARE(pip->mainEngine(), nullptr);
+        const QImage drawn = small->grabWindow();
+        QVERIFY(qGray(drawn.pixel(drawn.width() / 2, drawn.height() / 2)) > 20 || qGray(drawn.pixel(drawn.width() / 4, drawn.height() / 4)) > 20);
+
+        // The pointer over it shows its controls; play/pause works from there.
+        QTest::mouseMove(small, QPoint(200, 60));
+        auto *playPause = itemNamed(small->contentItem(), QStringLiteral("pipPlayPause"));
+        QTRY_VERIFY(playPause->isVisible());
+        {
+            const QImage screen = small->screen()->grabWindow(0).toImage();
+            if (!screen.isNull())
+                QVERIFY(screen.save(shotPath(QStringLiteral("player-pip"))));
+        }
+        QTest::mouseClick(small, Qt::LeftButton, {}, centre(playPause));
+        QTRY_VERIFY(engine->paused());
+        QTest::mouseClick(small, Qt::LeftButton, {}, centre(playPause));
+        QTRY_VERIFY(!engine->paused());
+
+        // Dragged from anywhere; resized from the corner with the aspect ratio kept.
+        const QPoint at = small->position();
+        QTest::mousePress(small, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(small, QPoint(80, 90));
+        QTest::mouseRelease(small, Qt::LeftButton, {}, QPoint(80, 90));
+        // (The test's pointer is placed relative to the window, which moves under it: only the
+        // direction is certain.)
+        QTRY_VERIFY(small->x() < at.x() && small->y() < at.y());
+        auto *grip = itemNamed(small->contentItem(), QStringLiteral("pipGrip"));
+        const QPoint g = centre(grip);
+        QTest::mouseMove(small, g);
+        QTRY_VERIFY(grip->isVisible());
+        QTest::mousePress(small, Qt::LeftButton, {}, g);
+        // (It sits near the screen's corner: made smaller, the width leading.)
+        QTest::mouseMove(small, g - QPoint(80, 5));
+        QTest::mouseRelease(small, Qt::LeftButton, {}, g - QPoint(80, 5));
+        QTRY_COMPARE(small->size(), QSize(320, 180));
+
+        // Back: the screen draws the video again, from where it was.
+        auto *back = itemNamed(small->contentItem(), QStringLiteral("pipBack"));
+        QTest::mouseMove(small, centre(back));
+        handover.restart();
+        QTest::mouseClick(small, Qt::LeftButton, {}, centre(back));
+        QTRY_VERIFY(!pip->active());
+        QCOMPARE(pip->mainEngine(), engine);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 0, 10000);
+        qInfo("first frame on the screen %lld ms after the click", handover.elapsed());
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 6, 10000);
+        QTRY_VERIFY(!pip->window());
+        QVERIFY(!m_page->findChild<QQuickItem *>(QStringLiteral("pipPlaceholder"))->isVisible());
+        QCOMPARE(reloads.size(), 0);
+        QCOMPARE(p->engine(), engine);
+        QVERIFY(!p->hasError());
+        QVERIFY2(engine->position() > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(engine->position())));
+
+        // Closing the small window brings the video back.
+        pip->start();
+        QTRY_VERIFY(pip->window() && pip->pipEngine() == engine);
+        QTRY_VERIFY_WITH_TIMEOUT(itemNamed(pip->window()->contentItem(), QStringLiteral("pipPicture"))
+                                         ->property("framesShown").toInt() > 0, 10000);
+        pip->window()->close();
+        QTRY_VERIFY(!pip->active());
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 0, 10000);
+
+        // Leaving the player ends it, window and all.
+        pip->start();
+        QTRY_VERIFY(pip->window() && pip->pipEngine() == engine);
+        QPointer<QQuickWindow> gone = pip->window();
+        closePlayer();
+        QTRY_VERIFY(!gone);
     }
 
     // An episode's end starts the countdown; running out loads the next episode.

@@ -8,7 +8,8 @@
 namespace {
 
 // Runs "<ms> <event> [y]" lines in time order on a chrome whose clock starts at 0, then moves
-// the clock to `until`. Events: full, window (leave full screen), move <y>, enter, leave, start.
+// the clock to `until`. Events: full, appear-full (shown in a full-screen window), window (leave
+// full screen), move <y>, enter, leave, start.
 void play(PlayerChrome &c, FakeTimers &t, const QStringList &events, qint64 until)
 {
     qint64 now = 0;
@@ -20,6 +21,8 @@ void play(PlayerChrome &c, FakeTimers &t, const QStringList &events, qint64 unti
         const QString e = f[1];
         if (e == QLatin1String("full"))
             c.setFullScreen(true);
+        else if (e == QLatin1String("appear-full"))
+            c.appear(true);
         else if (e == QLatin1String("window"))
             c.setFullScreen(false);
         else if (e == QLatin1String("move"))
@@ -79,6 +82,18 @@ private slots:
             << (hover + QStringList{"20000 leave"}) << 22250 << true << 0.0;
         QTest::newRow("pointer leaves: gone")
             << (hover + QStringList{"20000 leave"}) << 24350 << false << 0.0;
+
+        QTest::newRow("pointer on it, moving: stays")
+            << (hover + QStringList{"1500 move 30", "1600 move 31"}) << 20000 << true << 1.0;
+        QTest::newRow("pointer moved on it, then leaves: gone")
+            << (hover + QStringList{"1500 move 30", "20000 leave"}) << 24350 << false << 0.0;
+
+        QTest::newRow("opened in full screen: no hint")
+            << QStringList{"0 appear-full"} << 100 << false << 0.0;
+        QTest::newRow("opened in full screen: away from the top, none")
+            << QStringList{"0 appear-full", "500 move 300"} << 600 << false << 0.0;
+        QTest::newRow("opened in full screen: shown near the top")
+            << QStringList{"0 appear-full", "500 move 300", "1000 move 20"} << 1000 << true << 1.0;
 
         const QStringList again{"0 full", "1000 window", "1500 full"};
         QTest::newRow("leaving full screen removes it at once")

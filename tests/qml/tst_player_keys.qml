@@ -77,6 +77,25 @@ Item {
             verify(!fixture.live.model.playing)
         }
 
+        // Opened in a window already in full screen: no top bar, and no hint until the pointer
+        // comes near the top; the hint says how to leave.
+        function test_openedInFullScreenHintWaitsForThePointer() {
+            const root = createTemporaryObject(rootComponent, top)
+            top.Window.window.showFullScreen()
+            tryCompare(top.Window.window, "visibility", Window.FullScreen)
+            const page = openPlaying(root)
+            verify(page.chromeState.fullScreen)
+            verify(!findChild(page, "topBar").visible)
+            verify(!page.chromeState.hint)
+            mouseMove(page, page.width / 2, 300)
+            verify(!page.chromeState.hint)
+            mouseMove(page, page.width / 2, 30)
+            verify(page.chromeState.hint)
+            const hint = findChild(page, "fullScreenHint")
+            tryVerify(() => hint.visible)
+            compare(hint.toolTip, "Click or press Esc to leave full screen")
+        }
+
         // A modifier with "f" is not the full-screen key.
         function test_controlFDoesNothing() {
             const root = createTemporaryObject(rootComponent, top)
