@@ -12,6 +12,7 @@
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+#include "WebModule.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -22,7 +23,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
@@ -108,7 +108,7 @@ private slots:
         m_updater = std::make_unique<Updater>(m_api.get(), 330);
         m_app = std::make_unique<TessaronApp>(m_api.get(), m_updater.get());
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        WebModule::addImportPath(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(1280, 800);
         m_window->show();
@@ -228,7 +228,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    WebModule::prepare();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     TestPlayerPointer test;
