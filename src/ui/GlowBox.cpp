@@ -142,7 +142,7 @@ void GlowBox::setGlowRadius(qreal r)
     if (qFuzzyCompare(m_glowRadius + 1, r + 1))
         return;
     m_glowRadius = r;
-    emit changed();
+    emit glowRadiusChanged();
     update();
 }
 
@@ -151,7 +151,7 @@ void GlowBox::setCornerRadius(qreal r)
     if (qFuzzyCompare(m_cornerRadius + 1, r + 1))
         return;
     m_cornerRadius = r;
-    emit changed();
+    emit cornerRadiusChanged();
     update();
 }
 
@@ -160,7 +160,7 @@ void GlowBox::setColor(const QColor &c)
     if (m_color == c)
         return;
     m_color = c;
-    emit changed();
+    emit colorChanged();
     update();
 }
 

@@ -11,9 +11,9 @@ class GlowBox : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     // How far the glow reaches outside the item, and the corner radius that widens its falloff.
-    Q_PROPERTY(qreal glowRadius READ glowRadius WRITE setGlowRadius NOTIFY changed)
-    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(qreal glowRadius READ glowRadius WRITE setGlowRadius NOTIFY glowRadiusChanged)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:
     explicit GlowBox(QQuickItem *parent = nullptr);
@@ -30,7 +30,9 @@ public:
     static qreal falloff(qreal d, qreal ramp);
 
 signals:
-    void changed();
+    void glowRadiusChanged();
+    void cornerRadiusChanged();
+    void colorChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
