@@ -373,6 +373,8 @@ int child(int argc, char **argv)
     value("rss.main", procfs::residentMB());
     const QString host = QString::fromLocal8Bit(argv[2]);
     const bool animate = argc > 3 && qstrcmp(argv[3], "animate") == 0;
+    // A launch of its own browses the grid after Home is drawn (it takes a while).
+    const bool browse = argc > 3 && qstrcmp(argv[3], "browse") == 0;
     const int settleMs = argc > 4 ? QByteArray(argv[4]).toInt() : 1500;
 
     // As main() does.
@@ -573,7 +575,7 @@ int child(int argc, char **argv)
         return true;
     });
 
-    if (!animate)
+    if (!animate && !browse)
         reportShownFiles(window->contentItem());
     if (animate) {
         home->setShown(false); // the 8 s clock stays out of the measurement
@@ -589,8 +591,9 @@ int child(int argc, char **argv)
         measurePhase("page", watch, page, 700);
         measurePhase("both", watch, [&] { home->advanceHero(); page(); }, 1000);
         QLoggingCategory::setFilterRules(QString());
-        browseAndReturn(tessaron, window, qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT") ? 100 : 1000);
     }
+    if (browse)
+        browseAndReturn(tessaron, window, qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT") ? 100 : 1000);
     std::printf("E\n");
     std::fflush(stdout);
     frameLog = nullptr;
@@ -809,7 +812,8 @@ int main(int argc, char **argv)
                 settledRss, settledRss - bareRss);
 
     reportYardstick(plain, cold.files.size(), bareFrame, bareRss, artMs, homeRss);
-    reportBrowsing(warm, bareRss);
+    const Run browsed = launch(self, {QStringLiteral("--child"), standin.host(), QStringLiteral("browse")}, 600000);
+    reportBrowsing({browsed}, bareRss);
 
     std::printf("While the carousel cross-fades and a row pages (GUI thread: a 1 ms timer's lateness;"
                 " median of %d):\n", rounds);
