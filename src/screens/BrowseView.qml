@@ -60,8 +60,6 @@ Rectangle {
         keyNavigationEnabled: false
         model: browse.items
         cacheBuffer: 320
-        // Cards scrolled out are kept and refilled rather than made again.
-        reuseItems: true
 
         NumberAnimation {
             id: scrollTop
@@ -264,7 +262,6 @@ Rectangle {
             }
             // A card that comes into view may ask for the next page.
             Component.onCompleted: browse.loadMoreIfNeeded(index)
-            GridView.onReused: browse.loadMoreIfNeeded(index)
         }
 
         footer: Column {
