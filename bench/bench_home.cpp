@@ -8,6 +8,7 @@
 // measured second launches. The yardstick is bench_startup_bare, launched the same way.
 #include "ApiTestSupport.h"
 #include "BuildConfig.h"
+#include "BrowseModel.h"
 #include "HomeModel.h"
 #include "HomeRowModel.h"
 #include "ImageStore.h"
@@ -319,12 +320,74 @@ void measurePhase(const char *name, Watch &watch, const std::function<void()> &a
     std::fflush(stdout);
 }
 
+// The files of the pictures Home shows (hero first, then the cards), for the plain yardstick.
+void reportShownFiles(QQuickItem *root)
+{
+    QStringList files;
+    auto fileOf = [](QQuickItem *item) {
+        ImageLoader *l = item ? item->findChild<ImageLoader *>() : nullptr;
+        return l && l->hasImage() ? ImageStore::shared()->imageFile(l->url()) : QString();
+    };
+    const QString hero = fileOf(findItem(root, QStringLiteral("heroArt0")));
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (files.size() >= 80)
+            return;
+        if (item->objectName() == QLatin1String("art") && item->isVisible()) {
+            const QString f = fileOf(item);
+            if (!f.isEmpty())
+                files << f;
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    if (hero.isEmpty() || files.isEmpty())
+        return;
+    std::printf("F %s\n", qPrintable(hero));
+    for (const QString &f : files)
+        std::printf("F %s\n", qPrintable(f));
+    std::fflush(stdout);
+}
+
+// Browses the search grid through `wanted` titles a page at a time, returns to Home, and
+// reports the resident memory once Home is drawn again.
+void browseAndReturn(TessaronApp &tessaron, QQuickWindow *window, int wanted)
+{
+    tessaron.goTo(Tab::Search);
+    BrowseModel *browse = nullptr;
+    QObject *grid = nullptr;
+    spinUntil([&] {
+        QObject *screen = window->findChild<QObject *>(QStringLiteral("screen"));
+        QObject *page = screen ? screen->property("item").value<QObject *>() : nullptr;
+        browse = page ? page->property("browseModel").value<BrowseModel *>() : nullptr;
+        grid = page ? page->property("grid").value<QObject *>() : nullptr;
+        return browse && grid && browse->items()->count() > 0 && !browse->loading();
+    }, 15000);
+    if (!browse || !grid)
+        return;
+    while (browse->hasMore() && browse->items()->count() < wanted) {
+        const int before = browse->items()->count();
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        spinUntil([&] { return browse->loading(); }, 10000);
+        if (!spinUntil([&] { return !browse->loading() && browse->items()->count() > before; }, 10000))
+            break;
+        spin(30);
+    }
+    value("browsed", browse->items()->count());
+    spin(500);
+    tessaron.goTo(Tab::Home);
+    spin(2000);
+    value("rss.back", procfs::residentMB());
+}
+
 int child(int argc, char **argv)
 {
     mark("main", nowNs());
     value("rss.main", procfs::residentMB());
     const QString host = QString::fromLocal8Bit(argv[2]);
     const bool animate = argc > 3 && qstrcmp(argv[3], "animate") == 0;
+    // A launch of its own browses the grid after Home is drawn (it takes a while).
+    const bool browse = argc > 3 && qstrcmp(argv[3], "browse") == 0;
     const int settleMs = argc > 4 ? QByteArray(argv[4]).toInt() : 1500;
 
     // As main() does.
@@ -525,6 +588,8 @@ int child(int argc, char **argv)
         return true;
     });
 
+    if (!animate && !browse)
+        reportShownFiles(window->contentItem());
     if (animate) {
         home->setShown(false); // the 8 s clock stays out of the measurement
         QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
@@ -540,6 +605,8 @@ int child(int argc, char **argv)
         measurePhase("both", watch, [&] { home->advanceHero(); page(); }, 1000);
         QLoggingCategory::setFilterRules(QString());
     }
+    if (browse)
+        browseAndReturn(tessaron, window, qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT") ? 100 : 1000);
     std::printf("E\n");
     std::fflush(stdout);
     frameLog = nullptr;
@@ -555,6 +622,7 @@ struct Run
     QMap<QString, qint64> marks;
     QMap<QString, double> values;
     QStringList notes;
+    QStringList files;
     double ms(const QString &name) const { return marks.contains(name) ? (marks[name] - started) / 1e6 : -1; }
 };
 
@@ -576,7 +644,7 @@ Run launch(const QString &program, const QStringList &args, int timeoutMs)
         out += p.readAllStandardOutput();
         done = out.contains("\nE\n");
         // The bare window reports one line and keeps running.
-        if (program.endsWith(QStringLiteral("_bare")) && out.contains("M frame "))
+        if (program.endsWith(QStringLiteral("startup_bare")) && out.contains("M frame "))
             done = out.endsWith('\n');
     }
     out += p.readAllStandardOutput();
@@ -592,6 +660,8 @@ Run launch(const QString &program, const QStringList &args, int timeoutMs)
             r.values[QStringLiteral("rss")] = f[1].toDouble();
         else if (line.startsWith("T "))
             r.notes << QString::fromUtf8(line.mid(2));
+        else if (line.startsWith("F "))
+            r.files << QString::fromLocal8Bit(line.mid(2));
     }
     r.ok = done;
     if (!done)
@@ -690,6 +760,40 @@ void reportHaruna(int rounds, double bareFrame, double bareRss)
                 " resident %.1f MB (%+.1f MB)\n", frame, frame - bareFrame, mem, mem - bareRss);
 }
 
+// The plain page with Home's structure and pictures, next to Brinvale's and the bare window's.
+void reportYardstick(const std::vector<Run> &plain, qsizetype pictures, double bareFrame, double bareRss,
+                     double artMs, double homeRss)
+{
+    std::vector<Run> ok;
+    for (const Run &r : plain)
+        if (r.ok)
+            ok.push_back(r);
+    if (ok.empty()) {
+        std::printf("  plain Qt Quick page with Home's pictures: did not run\n");
+        return;
+    }
+    auto ms = [](const char *name) { return [name](const Run &r) { return r.ms(QString::fromLatin1(name)); }; };
+    const double hero = medianOf(ok, ms("hero")), all = medianOf(ok, ms("art"));
+    const double rss = medianOf(ok, [](const Run &r) { return r.values.value(QStringLiteral("rss.art"), -1); });
+    std::printf("  yardstick: plain Qt Quick page, Home's structure and its %lld pictures (Image, async, sourceSize):\n",
+                qlonglong(pictures));
+    std::printf("    first frame %.1f ms, hero drawn %.1f ms (%+.1f over the bare window), every picture drawn"
+                " %.1f ms (%+.1f); resident then %.1f MB (%+.1f over the bare window)\n",
+                medianOf(ok, ms("frame")), hero, hero - bareFrame, all, all - bareFrame, rss, rss - bareRss);
+    std::printf("    Brinvale over the yardstick: hero drawn %+.1f ms, resident with Home drawn %+.1f MB\n",
+                artMs - hero, homeRss - rss);
+}
+
+void reportBrowsing(const std::vector<Run> &warm, double bareRss)
+{
+    auto val = [](const char *name) { return [name](const Run &r) { return r.values.value(QString::fromLatin1(name), -1); }; };
+    const double back = medianOf(warm, val("rss.back"));
+    if (back < 0)
+        return;
+    std::printf("  resident after browsing %.0f grid titles and returning to Home %7.1f MB, %+.1f MB over the bare"
+                " window\n", medianOf(warm, val("browsed")), back, back - bareRss);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -717,8 +821,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<Run> bare, warm;
+    const QString plainProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_homeplain_bare");
+    std::vector<Run> bare, warm, plain;
     for (int i = 0; i < rounds; ++i) {
+        if (!cold.files.isEmpty())
+            plain.push_back(launch(plainProgram, cold.files, 30000));
         Run b = launch(bareProgram, {}, 30000);
         Run w = launch(self, {QStringLiteral("--child"), standin.host(), QStringLiteral("animate")}, 60000);
         if (!b.ok || !w.ok) {
@@ -783,6 +890,9 @@ int main(int argc, char **argv)
                 settledRss, settledRss - bareRss);
 
     reportHaruna(rounds, bareFrame, bareRss);
+    reportYardstick(plain, cold.files.size(), bareFrame, bareRss, artMs, homeRss);
+    const Run browsed = launch(self, {QStringLiteral("--child"), standin.host(), QStringLiteral("browse")}, 600000);
+    reportBrowsing({browsed}, bareRss);
 
     std::printf("While the carousel cross-fades and a row pages (GUI thread: a 1 ms timer's lateness;"
                 " median of %d):\n", rounds);

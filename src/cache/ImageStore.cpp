@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
@@ -101,6 +102,9 @@ using Waiter = std::function<void(const QImage &)>;
 struct Load
 {
     QString url;
+    QString key;        // memory and in-flight key: the address, or the address in a shape
+    ImageShape shape;   // valid for a shaped load
+    bool remember = true;
     QString file;
     QPromise<QImage> promise;
     bool tooLarge = false;  // network thread only
@@ -276,7 +280,7 @@ struct ImageStore::Private
         LoadPtr load;
         QImage image;
     };
-    Joined join(const QString &url)
+    Joined join(const QString &url, bool keep = true)
     {
         // A waiter resumed by the store's destructor may ask again: nothing new starts then.
         if (closing.load() || !isLoadable(url))
@@ -292,6 +296,8 @@ struct ImageStore::Private
             return {nullptr, image};
         auto load = std::make_shared<Load>();
         load->url = url;
+        load->key = url;
+        load->remember = keep;
         load->promise.start();
         inFlight.insert(url, load);
         locker.unlock();
@@ -300,19 +306,83 @@ struct ImageStore::Private
         return {load, {}};
     }
 
+    Joined joinShaped(const QString &url, const ImageShape &shape)
+    {
+        if (closing.load() || !isLoadable(url))
+            return {};
+        if (!shape.isValid())
+            return join(url);
+        if (QImage image = q->cached(url, shape); !image.isNull())
+            return {nullptr, image};
+        const QString key = shape.key(url);
+        QMutexLocker locker(&lock);
+        if (auto it = inFlight.constFind(key); it != inFlight.cend())
+            return {*it, {}};
+        if (QImage image = q->cachedByKey(key); !image.isNull())
+            return {nullptr, image};
+        auto load = std::make_shared<Load>();
+        load->url = url;
+        load->key = key;
+        load->shape = shape;
+        load->promise.start();
+        inFlight.insert(key, load);
+        locker.unlock();
+
+        post([this, load] { readShaped(load); });
+        return {load, {}};
+    }
+
+    // Pool thread: the file decoded and shaped; without a usable file, the address's shared
+    // load downloads it (its full decode is not kept) and this load shapes what it brings.
+    void readShaped(const LoadPtr &load)
+    {
+        const QString file = q->imageFile(load->url);
+        const auto read = CacheFiles::read(root, file, maxBodyBytes,
+                                           clock ? clock() : QDateTime::currentDateTime());
+        if (read) {
+            const QImage image = decode(read->bytes, maxImageSide);
+            if (!image.isNull()) {
+                finish(load, load->shape.apply(image));
+                return;
+            }
+        }
+        const Joined plain = join(load->url, false);
+        if (!plain.load) {
+            finish(load, plain.image.isNull() ? QImage() : load->shape.apply(plain.image));
+            return;
+        }
+        Waiter shapeIt = [this, load](const QImage &image) {
+            if (image.isNull() || closing.load())
+                finish(load, {}, true);
+            else
+                post([this, load, image] { finish(load, load->shape.apply(image)); });
+        };
+        if (!attach(*plain.load, shapeIt))
+            shapeIt(resultOf(*plain.load));
+    }
+
     // `direct`: call the waiters now; only on the store's own thread.
     void finish(const LoadPtr &load, const QImage &image, bool direct = false)
     {
+        {
+            // A shaped load waiting on its address's load is finished once only.
+            QMutexLocker locker(&load->mutex);
+            if (load->done)
+                return;
+        }
         // Memory first, then the table: a request in between finds one or the other.
-        if (!image.isNull())
-            remember(load->url, image);
+        if (!image.isNull() && load->remember)
+            remember(load->key, image);
         {
             QMutexLocker locker(&lock);
-            inFlight.remove(load->url);
+            if (inFlight.value(load->key) == load)
+                inFlight.remove(load->key);
         }
         std::vector<Waiter> waiters;
         {
             QMutexLocker locker(&load->mutex);
+            if (load->done)
+                return;
             load->done = true;
             load->result = image;
             waiters.swap(load->waiters);
@@ -511,6 +581,84 @@ QImage ImageStore::cached(const QString &url) const
     return d->memory.find(url);
 }
 
+QImage ImageStore::cachedByKey(const QString &key) const
+{
+    QMutexLocker locker(&d->memoryMutex);
+    return d->memory.find(key);
+}
+
+QImage ImageStore::cached(const QString &url, const ImageShape &shape) const
+{
+    if (!shape.isValid())
+        return cached(url);
+    const QString key = shape.key(url);
+    if (QImage image = cachedByKey(key); !image.isNull())
+        return image;
+    // Someone holds the full decode: shaping it now is cheaper than a round through the pool.
+    const QImage full = cached(url);
+    if (full.isNull())
+        return {};
+    QImage shaped = shape.apply(full);
+    d->remember(key, shaped);
+    return shaped;
+}
+
+QString ImageShape::key(const QString &url) const
+{
+    return url + QStringLiteral("#%1x%2r%3a%4").arg(pixels.width()).arg(pixels.height())
+        .arg(radius, 0, 'f', 2).arg(alignment);
+}
+
+QRectF ImageShape::fillRect(const QSizeF &imageSize, const QRectF &box, Qt::Alignment alignment)
+{
+    if (imageSize.isEmpty() || box.isEmpty())
+        return box;
+    const qreal scale = qMax(box.width() / imageSize.width(), box.height() / imageSize.height());
+    const QSizeF drawn = imageSize * scale;
+    qreal x = box.x() + (box.width() - drawn.width()) / 2;
+    qreal y = box.y() + (box.height() - drawn.height()) / 2;
+    if (alignment & Qt::AlignLeft)
+        x = box.x();
+    else if (alignment & Qt::AlignRight)
+        x = box.right() - drawn.width();
+    if (alignment & Qt::AlignTop)
+        y = box.y();
+    else if (alignment & Qt::AlignBottom)
+        y = box.bottom() - drawn.height();
+    return QRectF(QPointF(x, y), drawn);
+}
+
+QImage ImageShape::apply(const QImage &image) const
+{
+    if (image.isNull() || pixels.isEmpty())
+        return {};
+    // Resample with a proper filter, then cut the rounded corners with an antialiased edge.
+    const QRectF box(QPointF(0, 0), QSizeF(pixels));
+    const QRectF target = fillRect(image.size(), box, Qt::Alignment(alignment));
+    const bool opaque = radius <= 0 && !image.hasAlphaChannel();
+    QImage out(pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    out.fill(opaque ? Qt::black : Qt::transparent);
+    QPainter c(&out);
+    c.setRenderHint(QPainter::Antialiasing);
+    c.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize targetPixels = target.size().toSize();
+    if (targetPixels.isEmpty())
+        return out;
+    const QImage scaled = image.scaled(targetPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (radius > 0) {
+        // The rounded box filled with the picture: its edge antialiased, the corners left clear.
+        QBrush picture(scaled);
+        picture.setTransform(QTransform::fromTranslate(target.x(), target.y()));
+        c.setPen(Qt::NoPen);
+        c.setBrush(picture);
+        c.drawRoundedRect(box, radius, radius);
+    } else {
+        c.drawImage(target.topLeft(), scaled);
+    }
+    c.end();
+    return out;
+}
+
 QFuture<QImage> ImageStore::request(const QString &url)
 {
     const Private::Joined joined = d->join(url);
@@ -557,6 +705,13 @@ QCoro::Task<QImage> ImageStore::image(QString url)
 {
     // Nothing of `this` is used after the wait: the store may be gone by then.
     Private::Joined joined = d->join(url);
+    LoadAwaiter awaiter{std::move(joined.load), thread(), std::move(joined.image)};
+    co_return co_await awaiter;
+}
+
+QCoro::Task<QImage> ImageStore::image(QString url, ImageShape shape)
+{
+    Private::Joined joined = d->joinShaped(url, shape);
     LoadAwaiter awaiter{std::move(joined.load), thread(), std::move(joined.image)};
     co_return co_await awaiter;
 }

@@ -26,6 +26,10 @@
 //
 //     ImageStore::shared()->load(url, this, [this](const QImage &img) { ... });
 //
+// Views ask for a picture as it is shown (ImageShape: its size in device pixels, rounded
+// corners, the part kept): the file is decoded, resampled and cut on a pool thread, and memory
+// keeps that shown form, one per address and shape, so it holds what is on screen.
+//
 // What one image may cost (ImageStoreOptions): a download body over 20 MiB is aborted once
 // exceeded (or at once when its Content-Length says so); a download ends after 60 s in all, or
 // after 60 s without bytes; an image wider or higher than 8192 pixels is refused before its
@@ -38,6 +42,8 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QImage>
+#include <QRectF>
+#include <QSize>
 #include <QObject>
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -46,6 +52,27 @@
 
 class QQmlEngine;
 class QJSEngine;
+
+// How a picture is shown: its size in device pixels, its corner radius in device pixels and the
+// part of it kept when it overflows (a Qt::Alignment).
+struct ImageShape
+{
+    QSize pixels;
+    qreal radius = 0;
+    int alignment = Qt::AlignCenter;
+
+    bool isValid() const { return !pixels.isEmpty(); }
+    bool operator==(const ImageShape &o) const
+    {
+        return pixels == o.pixels && qFuzzyCompare(radius + 1, o.radius + 1) && alignment == o.alignment;
+    }
+    // The memory key of an address in this shape.
+    QString key(const QString &url) const;
+    // The image resampled to fill `pixels` keeping `alignment`'s part, corners cut.
+    QImage apply(const QImage &image) const;
+    // Where an image of `imageSize` lands when it fills `box` keeping `alignment`'s part.
+    static QRectF fillRect(const QSizeF &imageSize, const QRectF &box, Qt::Alignment alignment);
+};
 
 struct ImageStoreOptions
 {
@@ -71,7 +98,8 @@ class ImageStore : public QObject
 
 public:
     static constexpr int memoryCountLimit = 400;
-    static constexpr qint64 memoryByteLimit = qint64(512) << 20;
+    // Shown pictures are small (a poster card is 0.2 MB): this keeps several screens of them.
+    static constexpr qint64 memoryByteLimit = qint64(64) << 20;
     static constexpr qint64 diskBudget = 524288000;  // 500 MiB
     static constexpr int transferTimeoutMs = 60000;
 
@@ -104,6 +132,13 @@ public:
     // Coroutine form: resumes on the awaiting thread with the image or a null one; a memory hit
     // or a refused address completes without suspending.
     QCoro::Task<QImage> image(QString url);
+    // The same for an address in a shape. A memory hit answers at once; so does a full decode
+    // of the address already in memory, shaped then. Files are decoded and shaped off the
+    // calling thread; one download per address serves every shape.
+    QImage cached(const QString &url, const ImageShape &shape) const;
+    QImage cachedByKey(const QString &key) const;
+    QCoro::Task<QImage> image(QString url, ImageShape shape);
+
     // Callback form: `done` runs later on the calling thread, unless `context` (which must live
     // on the calling thread) has been destroyed by then. Never called from inside load().
     void load(const QString &url, QObject *context, std::function<void(const QImage &)> done);

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import Brinvale
 import QtQuick
 import QtQuick.Controls as C
-import Qt5Compat.GraphicalEffects as GE
 
 // One title's page: the preview while it loads, then the hero with its muted trailer, the
 // actions and the sections. All state and rules are TitleModel's.
@@ -181,7 +180,7 @@ Rectangle {
                         width: 250
                         height: 375
                         anchors.bottom: parent.bottom
-                        GE.RectangularGlow {
+                        GlowBox {
                             anchors.fill: parent
                             anchors.topMargin: 18
                             anchors.bottomMargin: -18

@@ -3,7 +3,8 @@ import QtQuick
 
 // One remote image from the image cache: a loading ring while it comes, a fade-in when it
 // arrives, the caller's `failed` view when neither address gives an image. An image already
-// in memory shows on the first frame, without ring or fade.
+// in memory shows on the first frame, without ring or fade. The picture comes resampled and cut
+// to this view's size and corners, and is drawn as a texture shared with every view showing it.
 Item {
     id: view
     property string url
@@ -23,6 +24,9 @@ Item {
         id: loader
         url: view.url
         fallback: view.fallback
+        pixelSize: surface.pixelSize
+        radius: view.radius * surface.devicePixelRatio
+        alignment: view.alignment
         onArrived: (animated) => {
             if (animated) {
                 fade.restart()
@@ -39,10 +43,11 @@ Item {
         anchors.fill: parent
 
         ImageSurface {
+            id: surface
             objectName: "image"
             anchors.fill: parent
             visible: loader.hasImage
-            image: loader.image
+            loader: loader
             radius: view.radius
             alignment: view.alignment
         }

@@ -1,6 +1,5 @@
 import Brinvale
 import QtQuick
-import Qt5Compat.GraphicalEffects as GE
 
 // The clickable title card of rows and grids, in one of three shapes (CardKind): artwork with
 // badges or a progress overlay, a two-line caption, and for ranked rows a large numeral.
@@ -77,7 +76,7 @@ Item {
                 scale: card.hover ? 1.04 : 1
                 Behavior on scale { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
 
-                GE.RectangularGlow {
+                GlowBox {
                     anchors.fill: parent
                     anchors.topMargin: 10
                     anchors.bottomMargin: -10

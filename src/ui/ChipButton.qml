@@ -1,7 +1,6 @@
 import Brinvale
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects as GE
 
 // A capsule choice chip; `on` is the selected look. No hover effect, no animation.
 T.AbstractButton {
@@ -26,7 +25,7 @@ T.AbstractButton {
     background: Item {
         implicitHeight: 38
 
-        GE.RectangularGlow {
+        GlowBox {
             objectName: "glow"
             visible: control.on
             anchors.fill: face

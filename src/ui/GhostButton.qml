@@ -1,7 +1,6 @@
 import Brinvale
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects as GE
 
 // The secondary button: frosted white with a hairline; `active` gives the accent label
 // (e.g. a title already in My List). Hover switches at once; only the press animates.
@@ -31,7 +30,7 @@ T.AbstractButton {
     background: Item {
         implicitHeight: 44
 
-        GE.RectangularGlow {
+        GlowBox {
             objectName: "glow"
             anchors.fill: face
             cornerRadius: 12 + glowRadius

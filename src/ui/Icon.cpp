@@ -22,7 +22,7 @@ QList<QByteArray> shapeElements(const QByteArray &svg)
 }
 }
 
-Icon::Icon(QQuickItem *parent) : QQuickPaintedItem(parent)
+Icon::Icon(QQuickItem *parent) : TexturedItem(parent)
 {
     setImplicitSize(24, 24);
     setAntialiasing(true);
@@ -145,11 +145,17 @@ QImage Icon::render(const QSize &pixels) const
     return img;
 }
 
-void Icon::paint(QPainter *painter)
+QString Icon::textureKey() const
 {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (size() * dpr).toSize();
-    QImage img = render(pixels);
-    img.setDevicePixelRatio(dpr);
+    return m_name + QLatin1Char('|') + m_color.name(QColor::HexArgb) + (m_filled ? QLatin1String("|f|") : QLatin1String("|l|"))
+        + QString::number(m_strokeWidth);
+}
+
+void Icon::paintTexture(QPainter *painter) const
+{
+    // The texture is made at the item's size in device pixels: draw the glyph into all of it.
+    const QPaintDevice *device = painter->device();
+    QImage img = render(QSize(device->width(), device->height()));
+    img.setDevicePixelRatio(device->devicePixelRatioF());
     painter->drawImage(QPointF(0, 0), img);
 }

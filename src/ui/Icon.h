@@ -1,11 +1,12 @@
 #pragma once
 // One glyph of the bundled line-icon set, drawn in any colour. `filled` gives the solid look:
-// the glyph's main shape is filled, the strokes inside it are cut out of it.
+// the glyph's main shape is filled, the strokes inside it are cut out of it. Drawn once per
+// glyph, size and colour, and shared by every icon of the window that looks the same.
 #include <QColor>
-#include <QQuickPaintedItem>
+#include "TexturedItem.h"
 #include <QtQml/qqmlregistration.h>
 
-class Icon : public QQuickPaintedItem
+class Icon : public TexturedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,8 +30,6 @@ public:
     void setStrokeWidth(qreal w);
     bool valid() const { return !m_elements.isEmpty(); }
 
-    void paint(QPainter *painter) override;
-
     // The glyph as QImage, for tests and for callers that paint it themselves.
     QImage render(const QSize &pixels) const;
 
@@ -39,6 +38,10 @@ signals:
     void colorChanged();
     void filledChanged();
     void strokeWidthChanged();
+
+protected:
+    QString textureKey() const override;
+    void paintTexture(QPainter *painter) const override;
 
 private:
     QByteArray document(const QList<int> &which, const QByteArray &fill, const QByteArray &stroke) const;

@@ -2,7 +2,12 @@
 
 #include "ImageStore.h"
 
-ImageLoader::ImageLoader(QObject *parent) : QObject(parent) {}
+ImageLoader::ImageLoader(QObject *parent) : QObject(parent)
+{
+    m_reshape.setSingleShot(true);
+    m_reshape.setInterval(120);
+    connect(&m_reshape, &QTimer::timeout, this, [this] { start(true); });
+}
 
 ImageLoader::~ImageLoader() = default;
 
@@ -30,48 +35,125 @@ void ImageLoader::setFallback(const QString &fallback)
     emit fallbackChanged();
 }
 
+void ImageLoader::setPixelSize(const QSize &size)
+{
+    if (m_shape.pixels == size)
+        return;
+    m_shape.pixels = size;
+    shapeChange();
+}
+
+void ImageLoader::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_shape.radius + 1, radius + 1))
+        return;
+    m_shape.radius = radius;
+    shapeChange();
+}
+
+void ImageLoader::setAlignment(int alignment)
+{
+    if (m_shape.alignment == alignment)
+        return;
+    m_shape.alignment = alignment;
+    shapeChange();
+}
+
+void ImageLoader::shapeChange()
+{
+    emit shapeChanged();
+    if (!m_complete || !m_shape.isValid())
+        return;
+    // The first size starts the load; later changes bring the new form over the shown one.
+    if (m_waitingForSize || !m_hasImage)
+        start();
+    else
+        m_reshape.start();
+}
+
 void ImageLoader::componentComplete()
 {
     m_complete = true;
     start();
 }
 
-void ImageLoader::settle(const QImage &image, bool animated)
+QImage ImageLoader::takeImage()
+{
+    QImage image = m_image;
+    // The texture made from it is what stays; the store's memory keeps the shown form.
+    m_image = QImage();
+    if (image.isNull() && !m_imageKey.isEmpty())
+        image = store()->cachedByKey(m_imageKey);
+    return image;
+}
+
+void ImageLoader::reload()
+{
+    if (m_complete && m_hasImage)
+        start(true);
+}
+
+void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
 {
     m_image = image;
+    m_imageKey = image.isNull() ? QString() : key;
+    m_hasImage = !image.isNull();
     m_done = true;
     emit stateChanged();
     emit arrived(animated);
 }
 
-void ImageLoader::start()
+void ImageLoader::start(bool quiet)
 {
+    m_reshape.stop();
     const quint64 generation = ++m_generation;
-    // Memory first, so an image we already hold shows on the first frame.
-    const QImage inMemory = store()->cached(m_url);
-    if (!inMemory.isNull()) {
-        settle(inMemory, false);
+    if (!m_shape.isValid()) {
+        // Nothing to ask for until the view knows its size.
+        m_waitingForSize = true;
+        if (m_hasImage || m_done) {
+            m_image = QImage();
+            m_imageKey.clear();
+            m_hasImage = false;
+            m_done = false;
+            emit stateChanged();
+        }
         return;
     }
-    if (!m_image.isNull() || m_done) {
+    m_waitingForSize = false;
+    // Memory first, so an image we already hold shows on the first frame.
+    const QImage inMemory = store()->cached(m_url, m_shape);
+    if (!inMemory.isNull()) {
+        if (quiet && m_imageKey == m_shape.key(m_url))
+            return;
+        settle(inMemory, m_shape.key(m_url), false);
+        return;
+    }
+    if (!quiet && (m_hasImage || m_done)) {
         m_image = QImage();
+        m_imageKey.clear();
+        m_hasImage = false;
         m_done = false;
         emit stateChanged();
     }
-    run(generation, m_url, m_fallback);
+    run(generation, m_url, m_fallback, m_shape, quiet);
 }
 
-QCoro::Task<> ImageLoader::run(quint64 generation, QString url, QString fallback)
+QCoro::Task<> ImageLoader::run(quint64 generation, QString url, QString fallback, ImageShape shape, bool quiet)
 {
     QPointer<ImageLoader> self(this);
     QPointer<ImageStore> store(this->store());
-    QImage result = co_await store->image(url);
+    QImage result = co_await store->image(url, shape);
+    QString key = shape.key(url);
     if (!self || !store || self->m_generation != generation)
         co_return;
     if (result.isNull() && !fallback.isEmpty() && fallback != url) {
-        result = co_await store->image(fallback);
+        result = co_await store->image(fallback, shape);
+        key = shape.key(fallback);
         if (!self || self->m_generation != generation)
             co_return;
     }
-    self->settle(result, true);
+    // A new form of a shown picture replaces it as it is; a failed one leaves it.
+    if (quiet && result.isNull())
+        co_return;
+    self->settle(result, key, !quiet);
 }

@@ -1,17 +1,22 @@
 #pragma once
 // The loading state of one artwork view: the image of an address from the image cache,
 // a second address tried when the first gives nothing, and "done" when both have answered.
-// An address already in memory is there at once, before the first frame; a change of address
-// drops whatever the earlier load brings back.
+// The picture is asked for as it is shown (`pixelSize`, `radius`, `alignment`): the store
+// resamples and cuts it off the GUI thread and keeps that form. An address already in memory in
+// that shape is there at once, before the first frame; a change of address drops whatever the
+// earlier load brings back. A change of shape loads the new form quietly over the old one.
+// Until its size is known the loader waits (not done).
 #include <QImage>
 #include <QObject>
+#include <QSize>
+#include <QTimer>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
-class ImageStore;
+#include "ImageStore.h"
 
 class ImageLoader : public QObject, public QQmlParserStatus
 {
@@ -25,6 +30,10 @@ class ImageLoader : public QObject, public QQmlParserStatus
     // Loading has finished, with or without an image.
     Q_PROPERTY(bool done READ done NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // The shown size in device pixels, the corner radius in device pixels, the part kept.
+    Q_PROPERTY(QSize pixelSize READ pixelSize WRITE setPixelSize NOTIFY shapeChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY shapeChanged)
+    Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY shapeChanged)
 
 public:
     explicit ImageLoader(QObject *parent = nullptr);
@@ -34,8 +43,23 @@ public:
     void setUrl(const QString &url);
     QString fallback() const { return m_fallback; }
     void setFallback(const QString &fallback);
+    // The shown form until the view has made its texture from it (then null, see takeImage).
     QImage image() const { return m_image; }
-    bool hasImage() const { return !m_image.isNull(); }
+    bool hasImage() const { return m_hasImage; }
+    // Names the shown form: the store's memory key of the address and shape.
+    QString imageKey() const { return m_imageKey; }
+    // For the view's render step (the GUI thread waits meanwhile): the shown form, given up by
+    // the loader, or read back from the store's memory. Null when neither holds it.
+    QImage takeImage();
+    void dropImage() { m_image = QImage(); }
+    QSize pixelSize() const { return m_shape.pixels; }
+    void setPixelSize(const QSize &size);
+    qreal radius() const { return m_shape.radius; }
+    void setRadius(qreal radius);
+    int alignment() const { return m_shape.alignment; }
+    void setAlignment(int alignment);
+    // Loads the shown form again, quietly (its texture and memory entry were both dropped).
+    Q_INVOKABLE void reload();
     bool done() const { return m_done; }
     bool loading() const { return !m_done; }
 
@@ -49,20 +73,28 @@ signals:
     void urlChanged();
     void fallbackChanged();
     void stateChanged();
+    void shapeChanged();
     // Loading finished; `animated` is false when the image came from memory at once.
     void arrived(bool animated);
 
 private:
     ImageStore *store() const;
-    void start();
-    QCoro::Task<> run(quint64 generation, QString url, QString fallback);
-    void settle(const QImage &image, bool animated);
+    void start(bool quiet = false);
+    void shapeChange();
+    QCoro::Task<> run(quint64 generation, QString url, QString fallback, ImageShape shape, bool quiet);
+    void settle(const QImage &image, const QString &key, bool animated);
 
     QPointer<ImageStore> m_store;
     QString m_url;
     QString m_fallback;
     QImage m_image;
+    QString m_imageKey;
+    ImageShape m_shape;
+    bool m_hasImage = false;
     bool m_done = false;
+    bool m_waitingForSize = false;
+    // A shown picture follows size changes once they settle (a window being resized).
+    QTimer m_reshape;
     bool m_complete = false;
     // Bumped on every start; a load whose generation is no longer current writes nothing.
     quint64 m_generation = 0;

@@ -1,30 +1,32 @@
 #include "ImageSurface.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include "SharedTextures.h"
+
 #include <QQuickWindow>
 
-ImageSurface::ImageSurface(QQuickItem *parent) : QQuickPaintedItem(parent)
+ImageSurface::ImageSurface(QQuickItem *parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
 }
 
-void ImageSurface::setImage(const QImage &image)
+void ImageSurface::setLoader(ImageLoader *loader)
 {
-    if (m_image.cacheKey() == image.cacheKey() && m_image.isNull() == image.isNull())
+    if (m_loader == loader)
         return;
-    m_image = image;
-    m_scaled = QImage();
-    emit imageChanged();
+    if (m_loader)
+        disconnect(m_loader, nullptr, this, nullptr);
+    m_loader = loader;
+    if (loader)
+        connect(loader, &ImageLoader::stateChanged, this, &QQuickItem::update);
+    emit loaderChanged();
     update();
 }
 
 void ImageSurface::setRadius(qreal r)
 {
-    if (qFuzzyCompare(m_radius, r))
+    if (qFuzzyCompare(m_radius + 1, r + 1))
         return;
     m_radius = r;
-    m_scaled = QImage();
     emit radiusChanged();
     update();
 }
@@ -34,60 +36,62 @@ void ImageSurface::setAlignment(int a)
     if (m_alignment == a)
         return;
     m_alignment = a;
-    m_scaled = QImage();
     emit alignmentChanged();
     update();
 }
 
 QRectF ImageSurface::fillRect(const QSizeF &imageSize, const QRectF &box, Qt::Alignment alignment)
 {
-    if (imageSize.isEmpty() || box.isEmpty())
-        return box;
-    const qreal scale = qMax(box.width() / imageSize.width(), box.height() / imageSize.height());
-    const QSizeF drawn = imageSize * scale;
-    qreal x = box.x() + (box.width() - drawn.width()) / 2;
-    qreal y = box.y() + (box.height() - drawn.height()) / 2;
-    if (alignment & Qt::AlignLeft)
-        x = box.x();
-    else if (alignment & Qt::AlignRight)
-        x = box.right() - drawn.width();
-    if (alignment & Qt::AlignTop)
-        y = box.y();
-    else if (alignment & Qt::AlignBottom)
-        y = box.bottom() - drawn.height();
-    return QRectF(QPointF(x, y), drawn);
+    return ImageShape::fillRect(imageSize, box, alignment);
 }
 
-void ImageSurface::paint(QPainter *p)
+void ImageSurface::measure()
 {
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
-        return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (size() * dpr).toSize();
-    if (pixels.isEmpty())
+    if (pixels == m_pixelSize && qFuzzyCompare(dpr, m_dpr))
         return;
-    if (m_scaled.size() != pixels) {
-        // Compose once per size: resample with a proper filter, then cut the rounded corners
-        // with an antialiased mask. Repaints then draw the result 1:1.
-        const QRectF box(QPointF(0, 0), QSizeF(pixels));
-        const QRectF target = fillRect(m_image.size(), box, Qt::Alignment(m_alignment));
-        m_scaled = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_scaled.fill(Qt::transparent);
-        QPainter c(&m_scaled);
-        c.setRenderHint(QPainter::Antialiasing);
-        c.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize targetPixels = target.size().toSize();
-        if (!targetPixels.isEmpty())
-            c.drawImage(target.topLeft(),
-                        m_image.scaled(targetPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        if (m_radius > 0) {
-            QPainterPath corners;
-            corners.addRoundedRect(box, m_radius * dpr, m_radius * dpr);
-            c.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            c.fillPath(corners, Qt::black);
-        }
-        c.end();
-        m_scaled.setDevicePixelRatio(dpr);
+    m_pixelSize = pixels;
+    m_dpr = dpr;
+    emit pixelSizeChanged();
+}
+
+void ImageSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        measure();
+        update();
     }
-    p->drawImage(QPointF(0, 0), m_scaled);
+}
+
+void ImageSurface::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        measure();
+}
+
+QSGNode *ImageSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<SharedTextureNode *>(old);
+    if (!m_loader || !m_loader->hasImage() || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = new SharedTextureNode(window());
+    ImageLoader *loader = m_loader;
+    if (!node->show(loader->imageKey(), [loader] { return loader->takeImage(); })) {
+        // Neither a texture nor the picture is left (the scene graph was rebuilt after the
+        // store let it go): have it loaded again.
+        QMetaObject::invokeMethod(loader, &ImageLoader::reload, Qt::QueuedConnection);
+        delete node;
+        return nullptr;
+    }
+    loader->dropImage();
+    // The texture is drawn over the item; one made for an earlier size is stretched until the
+    // picture at the new size comes.
+    node->setRect(boundingRect());
+    return node;
 }

@@ -1,23 +1,33 @@
 #pragma once
-// Draws one image scaled to fill the item (keeping its aspect ratio), with the part named by
-// `alignment` kept when it overflows, inside an optionally rounded frame.
-#include <QImage>
-#include <QQuickPaintedItem>
+// Shows the picture of an ImageLoader as a scene-graph texture shared by every item of the
+// window that shows the same address in the same shape. The loader has the picture resampled
+// and cut to this item's size (`pixelSize`) off the GUI thread; the texture is made from it once,
+// after which no item keeps the picture itself. Nothing is painted here.
+#include <QPointer>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class ImageSurface : public QQuickPaintedItem
+#include "ImageLoader.h"
+
+class ImageSurface : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    Q_PROPERTY(ImageLoader *loader READ loader WRITE setLoader NOTIFY loaderChanged)
+    // The item's size in device pixels: the size the loader asks for.
+    Q_PROPERTY(QSize pixelSize READ pixelSize NOTIFY pixelSizeChanged)
+    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio NOTIFY pixelSizeChanged)
+    // Kept by the picture itself (the loader's shape); here for callers that read them.
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
 
 public:
     explicit ImageSurface(QQuickItem *parent = nullptr);
 
-    QImage image() const { return m_image; }
-    void setImage(const QImage &image);
+    ImageLoader *loader() const { return m_loader; }
+    void setLoader(ImageLoader *loader);
+    QSize pixelSize() const { return m_pixelSize; }
+    qreal devicePixelRatio() const { return m_dpr; }
     qreal radius() const { return m_radius; }
     void setRadius(qreal r);
     int alignment() const { return m_alignment; }
@@ -26,17 +36,23 @@ public:
     // Where an image of `imageSize` lands when it fills `box` keeping `alignment`'s part.
     static QRectF fillRect(const QSizeF &imageSize, const QRectF &box, Qt::Alignment alignment);
 
-    void paint(QPainter *painter) override;
-
 signals:
-    void imageChanged();
+    void loaderChanged();
+    void pixelSizeChanged();
     void radiusChanged();
     void alignmentChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
 private:
-    QImage m_image;
-    // The image as painted at the last size (resampled, corners cut); repaints reuse it.
-    QImage m_scaled;
+    void measure();
+
+    QPointer<ImageLoader> m_loader;
+    QSize m_pixelSize;
+    qreal m_dpr = 1;
     qreal m_radius = 0;
     int m_alignment = Qt::AlignCenter;
 };

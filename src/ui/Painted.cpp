@@ -8,7 +8,7 @@
 
 // ---- RingArc
 
-RingArc::RingArc(QQuickItem *parent) : QQuickPaintedItem(parent)
+RingArc::RingArc(QQuickItem *parent) : TexturedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -41,7 +41,7 @@ void RingArc::setTrim(qreal t)
     update();
 }
 
-void RingArc::paint(QPainter *p)
+void RingArc::paintTexture(QPainter *p) const
 {
     const qreal lw = m_lineWidth;
     const QRectF circle = boundingRect().adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
@@ -86,7 +86,7 @@ void RingArc::paint(QPainter *p)
 
 // ---- RoundedGradient
 
-RoundedGradient::RoundedGradient(QQuickItem *parent) : QQuickPaintedItem(parent)
+RoundedGradient::RoundedGradient(QQuickItem *parent) : TexturedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -127,7 +127,7 @@ void RoundedGradient::setRadius(qreal r)
     update();
 }
 
-void RoundedGradient::paint(QPainter *p)
+void RoundedGradient::paintTexture(QPainter *p) const
 {
     if (m_colors.isEmpty())
         return;
@@ -152,7 +152,7 @@ void RoundedGradient::paint(QPainter *p)
 
 // ---- GradientText
 
-GradientText::GradientText(QQuickItem *parent) : QQuickPaintedItem(parent)
+GradientText::GradientText(QQuickItem *parent) : TexturedItem(parent)
 {
     setAntialiasing(true);
     relayout();
@@ -205,7 +205,7 @@ void GradientText::relayout()
     update();
 }
 
-void GradientText::paint(QPainter *p)
+void GradientText::paintTexture(QPainter *p) const
 {
     const QFontMetricsF fm(m_font);
     QPainterPath path;
@@ -217,4 +217,24 @@ void GradientText::paint(QPainter *p)
     g.setColorAt(1, m_bottom);
     p->setRenderHint(QPainter::Antialiasing);
     p->fillPath(path, g);
+}
+
+QString RingArc::textureKey() const
+{
+    return QStringLiteral("%1|%2|%3").arg(m_color.name(QColor::HexArgb)).arg(m_lineWidth).arg(m_trim);
+}
+
+QString RoundedGradient::textureKey() const
+{
+    QString key = QStringLiteral("%1,%2,%3,%4|%5|").arg(m_start.x()).arg(m_start.y()).arg(m_end.x()).arg(m_end.y())
+                      .arg(m_radius);
+    for (const QVariant &c : m_colors)
+        key += c.value<QColor>().name(QColor::HexArgb);
+    return key;
+}
+
+QString GradientText::textureKey() const
+{
+    return m_text + QLatin1Char('|') + m_font.toString() + QLatin1Char('|') + m_top.name(QColor::HexArgb)
+        + m_bottom.name(QColor::HexArgb);
 }

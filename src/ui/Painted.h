@@ -1,17 +1,18 @@
 #pragma once
-// Small painted shapes that Qt Quick's own items cannot draw: a conic-gradient arc,
-// rounded boxes with a gradient in any direction, and gradient-filled text.
+// Small drawings that Qt Quick's own items cannot make: a conic-gradient arc, rounded boxes with
+// a gradient in any direction, and gradient-filled text. Each look is drawn once per window and
+// size and shared as a texture (TexturedItem).
 #include <QColor>
 #include <QFont>
 #include <QPointF>
-#include <QQuickPaintedItem>
+#include "TexturedItem.h"
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The moving arc of the loading ring: a share of a circle stroked with an accent that
 // fades in from transparent at its tail, starting at three o'clock and running clockwise.
 // The circle's centre line touches the item's edges less half a line, so the whole stroke shows.
-class RingArc : public QQuickPaintedItem
+class RingArc : public TexturedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,10 +28,13 @@ public:
     void setLineWidth(qreal w);
     qreal trim() const { return m_trim; }
     void setTrim(qreal t);
-    void paint(QPainter *painter) override;
 
 signals:
     void changed();
+
+protected:
+    QString textureKey() const override;
+    void paintTexture(QPainter *painter) const override;
 
 private:
     QColor m_color = Qt::white;
@@ -41,7 +45,7 @@ private:
 // A rounded box filled with a linear gradient of evenly spaced colours. `start` and `end`
 // are in unit coordinates of the box (0,0 top-left, 1,1 bottom-right), so a diagonal
 // gradient stretches with the box the way the design tools draw it.
-class RoundedGradient : public QQuickPaintedItem
+class RoundedGradient : public TexturedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -60,10 +64,13 @@ public:
     void setEnd(QPointF p);
     qreal radius() const { return m_radius; }
     void setRadius(qreal r);
-    void paint(QPainter *painter) override;
 
 signals:
     void changed();
+
+protected:
+    QString textureKey() const override;
+    void paintTexture(QPainter *painter) const override;
 
 private:
     QVariantList m_colors;
@@ -74,7 +81,7 @@ private:
 
 // Text filled with a vertical gradient from `topColor` to `bottomColor` over its line box.
 // Right-aligned within its width when wider than the text; overflows to the left otherwise.
-class GradientText : public QQuickPaintedItem
+class GradientText : public TexturedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -95,10 +102,13 @@ public:
     QColor bottomColor() const { return m_bottom; }
     void setBottomColor(const QColor &c);
     qreal textWidth() const;
-    void paint(QPainter *painter) override;
 
 signals:
     void changed();
+
+protected:
+    QString textureKey() const override;
+    void paintTexture(QPainter *painter) const override;
 
 private:
     void relayout();

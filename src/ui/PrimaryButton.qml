@@ -1,7 +1,6 @@
 import Brinvale
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects as GE
 
 // The call-to-action button: accent gradient with gloss, a sheen that sweeps across every few
 // seconds (not with reduced motion), an outline and a glow that brighten on hover.
@@ -32,7 +31,7 @@ T.AbstractButton {
     background: Item {
         implicitHeight: 44
 
-        GE.RectangularGlow {
+        GlowBox {
             objectName: "glow"
             anchors.fill: face
             anchors.topMargin: 6
@@ -78,32 +77,18 @@ T.AbstractButton {
             }
         }
 
-        // The sheen: a slanted light band crossing the face, masked to its rounded shape.
-        Item {
+        // The sheen: a slanted light band crossing the face, cut to its rounded shape.
+        SheenBand {
             id: sheen
             objectName: "sheen"
             anchors.fill: parent
+            radius: 12
+            bandWidth: 0.45
+            angle: 20
+            peak: 0.5
+            travel: -0.6
             opacity: control.reduceMotion ? 0 : 1
             visible: opacity > 0
-            clip: true
-            layer.enabled: visible
-            layer.effect: GE.OpacityMask {
-                maskSource: Rectangle { width: sheen.width; height: sheen.height; radius: 12 }
-            }
-            property real travel: -0.6
-
-            Rectangle {
-                width: sheen.width * 0.45
-                height: sheen.height
-                x: sheen.width * sheen.travel
-                rotation: 20
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0) }
-                    GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.5) }
-                    GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
-                }
-            }
 
             SequentialAnimation {
                 id: sheenAnimation

@@ -102,6 +102,7 @@ Column {
             flickableDirection: Flickable.HorizontalFlick
             model: row.items
             cacheBuffer: 400
+            reuseItems: true
 
             delegate: Item {
                 id: slot

@@ -426,6 +426,44 @@ private slots:
         QVERIFY(QFile::exists(store->imageFile(address)));
     }
 
+    // Views ask for the picture as shown: shapes of one address share its one download, each
+    // shape is decoded and resampled once, and memory keeps the shown forms, not the full decode.
+    void shapesShareOneDownloadAndKeepOnlyTheShownForm()
+    {
+        auto store = makeStore();
+        const QString address = url(QStringLiteral("/img/poster/2.png"));
+        const ImageShape poster{QSize(93, 140), 7, int(Qt::AlignTop | Qt::AlignHCenter)};
+        const ImageShape wide{QSize(205, 116), 0, int(Qt::AlignTop | Qt::AlignHCenter)};
+        std::vector<QCoro::Task<QImage>> tasks;
+        for (int i = 0; i < 3; ++i) {
+            tasks.push_back(store->image(address, poster));
+            tasks.push_back(store->image(address, wide));
+        }
+        QList<QImage> results;
+        for (auto &task : tasks)
+            results.append(QCoro::waitFor(std::move(task)));
+        QCOMPARE(m_standin.count(QStringLiteral("/img/poster/2.png")), 1);
+        for (int i = 0; i < results.size(); ++i) {
+            const QImage &expected = results.at(i % 2);
+            QCOMPARE(results.at(i).size(), i % 2 ? wide.pixels : poster.pixels);
+            QCOMPARE(results.at(i).cacheKey(), expected.cacheKey());
+        }
+        // Rounded corners are cut; a square cut stays opaque.
+        QCOMPARE(qAlpha(results.at(0).pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(results.at(0).pixel(46, 70)), 255);
+        QVERIFY(!results.at(1).hasAlphaChannel());
+        QCOMPARE(store->memoryCount(), 2);
+        QVERIFY(store->cached(address).isNull());
+        QCOMPARE(store->cached(address, poster).cacheKey(), results.at(0).cacheKey());
+
+        // From the file on a later run: decoded and shaped again, no download.
+        auto later = makeStore();
+        const QImage again = QCoro::waitFor(later->image(address, poster));
+        QCOMPARE(again.size(), poster.pixels);
+        QCOMPARE(m_standin.count(QStringLiteral("/img/poster/2.png")), 1);
+        QCOMPARE(later->memoryCount(), 1);
+    }
+
     void memoryKeepsTheMostRecent()
     {
         auto store = makeStore();

@@ -204,13 +204,17 @@ void TestCachedImage::changedAddressDropsOlderLoad()
     view->setProperty("url", quick);
     QCOMPARE(arrived.count(), 1);
     QCOMPARE(arrived.first().first().toBool(), false);
-    QCOMPARE(loader->image().cacheKey(), quickImage.cacheKey());
+    // The view's form of it: resampled to the view's size.
+    const ImageShape shape{QSize(100, 100), 0, int(Qt::AlignCenter)};
+    const QImage shown = ImageStore::shared()->cached(quick, shape);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(loader->image().cacheKey(), shown.cacheKey());
 
     // The slow answer lands in the cache but not in this view.
-    QTRY_VERIFY(!ImageStore::shared()->cached(slow).isNull());
+    QTRY_VERIFY(!ImageStore::shared()->cached(slow, shape).isNull());
     QCoreApplication::processEvents();
     QCOMPARE(arrived.count(), 1);
-    QCOMPARE(loader->image().cacheKey(), quickImage.cacheKey());
+    QCOMPARE(loader->image().cacheKey(), shown.cacheKey());
 }
 
 void TestCachedImage::changedAddressShowsRingAgain()

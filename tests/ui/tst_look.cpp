@@ -3,12 +3,14 @@
 #include "CardKind.h"
 #include "CardMath.h"
 #include "Fonts.h"
+#include "GlowBox.h"
 #include "Icon.h"
 #include "ImageSurface.h"
 #include "Painted.h"
 #include "Palette.h"
 #include "Placeholder.h"
 #include "RowPager.h"
+#include "SheenBand.h"
 #include "Ui.h"
 
 #include <QFontInfo>
@@ -52,6 +54,10 @@ private slots:
     void ringArcRunsClockwiseAndFadesIn();
     void fillRect_data();
     void fillRect();
+    void glowFalloff_data();
+    void glowFalloff();
+    void sheenStaysInsideTheFace_data();
+    void sheenStaysInsideTheFace();
 };
 
 void TestLook::placeholderHue_data()
@@ -368,12 +374,8 @@ void TestLook::ringArcRunsClockwiseAndFadesIn()
     arc.setSize(QSizeF(200, 200));
     arc.setLineWidth(10);
     arc.setColor(Palette::accent());
-    QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        arc.paint(&p);
-    }
+    const QImage img = arc.renderImage();
+    QCOMPARE(img.size(), QSize(200, 200));
     const qreal r = 95;
     auto alphaAt = [&](qreal clockwiseDegrees) {
         const qreal a = qDegreesToRadians(clockwiseDegrees);
@@ -408,6 +410,60 @@ void TestLook::fillRect()
     QFETCH(int, alignment);
     QFETCH(QRectF, expected);
     QCOMPARE(ImageSurface::fillRect(image, QRectF(0, 0, 400, 200), Qt::Alignment(alignment)), expected);
+}
+
+void TestLook::glowFalloff_data()
+{
+    // RectangularGlow's falloff: smoothstep over the ramp, squared (spread 0).
+    QTest::addColumn<qreal>("d");
+    QTest::addColumn<qreal>("ramp");
+    QTest::addColumn<qreal>("expected");
+    QTest::newRow("outer edge") << 0.0 << 40.0 << 0.0;
+    QTest::newRow("half way") << 20.0 << 40.0 << 0.25;
+    QTest::newRow("a quarter") << 10.0 << 40.0 << std::pow(0.15625, 2);
+    QTest::newRow("ramp done") << 40.0 << 40.0 << 1.0;
+    QTest::newRow("inside") << 90.0 << 40.0 << 1.0;
+}
+
+void TestLook::glowFalloff()
+{
+    QFETCH(qreal, d);
+    QFETCH(qreal, ramp);
+    QFETCH(qreal, expected);
+    QVERIFY(qAbs(GlowBox::falloff(d, ramp) - expected) < 1e-9);
+}
+
+void TestLook::sheenStaysInsideTheFace_data()
+{
+    QTest::addColumn<qreal>("travel");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("waiting left of the face") << -0.6 << false;
+    QTest::newRow("over the leading corners") << -0.2 << true;
+    QTest::newRow("in the middle") << 0.3 << true;
+    QTest::newRow("gone past") << 1.3 << false;
+}
+
+void TestLook::sheenStaysInsideTheFace()
+{
+    QFETCH(qreal, travel);
+    QFETCH(bool, shown);
+    SheenBand band;
+    band.setSize(QSizeF(200, 44));
+    band.setTravel(travel);
+    const auto tris = band.triangles();
+    QCOMPARE(!tris.empty(), shown);
+    QCOMPARE(tris.size() % 3, size_t(0));
+    float strongest = 0;
+    for (const SheenBand::Vertex &v : tris) {
+        strongest = std::max(strongest, v.alpha);
+        QVERIFY(v.alpha >= 0 && v.alpha <= 0.5f + 1e-6f);
+        QVERIFY(v.x >= -1e-3 && v.x <= 200.001 && v.y >= -1e-3 && v.y <= 44.001);
+        // Within the rounded corners (radius 12).
+        const qreal cx = std::clamp<qreal>(v.x, 12, 188), cy = std::clamp<qreal>(v.y, 12, 32);
+        QVERIFY2(std::hypot(v.x - cx, v.y - cy) <= 12.01, qPrintable(QStringLiteral("%1,%2").arg(v.x).arg(v.y)));
+    }
+    if (travel == 0.3)
+        QVERIFY(qAbs(strongest - 0.5f) < 1e-3);
 }
 
 QTEST_MAIN(TestLook)

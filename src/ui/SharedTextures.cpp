@@ -1,0 +1,129 @@
+#include "SharedTextures.h"
+
+#include <QMutex>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+std::shared_ptr<SharedTextures> SharedTextures::of(QQuickWindow *window)
+{
+    static QMutex mutex;
+    static QHash<QQuickWindow *, std::shared_ptr<SharedTextures>> all;
+    QMutexLocker locker(&mutex);
+    auto it = all.find(window);
+    if (it != all.end())
+        return *it;
+    std::shared_ptr<SharedTextures> textures(new SharedTextures(window));
+    all.insert(window, textures);
+    // Nodes that outlive the scene graph hold the object, not its textures.
+    QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window,
+                     [weak = std::weak_ptr<SharedTextures>(textures)] {
+                         if (auto t = weak.lock())
+                             t->dropAll();
+                     }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, window,
+                     [weak = std::weak_ptr<SharedTextures>(textures)] {
+                         if (auto t = weak.lock())
+                             t->bury();
+                     }, Qt::DirectConnection);
+    QObject::connect(window, &QObject::destroyed, [window] {
+        QMutexLocker locker(&mutex);
+        all.remove(window);
+    });
+    return textures;
+}
+
+QSGTexture *SharedTextures::acquire(const QString &key)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return nullptr;
+    ++it->users;
+    return it->texture;
+}
+
+QSGTexture *SharedTextures::add(const QString &key, const QImage &image)
+{
+    if (QSGTexture *t = acquire(key))
+        return t;
+    QQuickWindow::CreateTextureOptions options;
+    if (image.hasAlphaChannel())
+        options |= QQuickWindow::TextureHasAlphaChannel;
+    QSGTexture *texture = m_window->createTextureFromImage(image, options);
+    if (!texture)
+        return nullptr;
+    texture->setFiltering(QSGTexture::Linear);
+    m_entries.insert(key, Entry{texture, 1});
+    return texture;
+}
+
+void SharedTextures::release(const QString &key)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return;
+    if (--it->users > 0)
+        return;
+    // The renderer may still name it in this frame's batches: delete it after the frame.
+    m_released.push_back(it->texture);
+    m_entries.erase(it);
+}
+
+void SharedTextures::bury()
+{
+    qDeleteAll(m_released);
+    m_released.clear();
+}
+
+void SharedTextures::dropAll()
+{
+    bury();
+    for (const Entry &e : std::as_const(m_entries))
+        delete e.texture;
+    m_entries.clear();
+}
+
+SharedTextureNode::SharedTextureNode(QQuickWindow *window) : m_textures(SharedTextures::of(window))
+{
+    m_image = window->createImageNode();
+    m_image->setOwnsTexture(false);
+    m_image->setFiltering(QSGTexture::Linear);
+    m_image->setFlag(QSGNode::OwnedByParent);
+    appendChildNode(m_image);
+}
+
+SharedTextureNode::~SharedTextureNode()
+{
+    if (!m_key.isEmpty())
+        m_textures->release(m_key);
+}
+
+bool SharedTextureNode::show(const QString &key, const std::function<QImage()> &image)
+{
+    if (key == m_key)
+        return true;
+    QSGTexture *texture = m_textures->acquire(key);
+    if (!texture) {
+        const QImage img = image();
+        if (img.isNull())
+            return false;
+        texture = m_textures->add(key, img);
+        if (!texture)
+            return false;
+    }
+    if (!m_key.isEmpty())
+        m_textures->release(m_key);
+    m_key = key;
+    m_image->setTexture(texture);
+    m_image->markDirty(QSGNode::DirtyMaterial);
+    return true;
+}
+
+void SharedTextureNode::setRect(const QRectF &rect)
+{
+    if (m_image->rect() != rect)
+        m_image->setRect(rect);
+    const QRectF source(QPointF(0, 0), m_image->texture() ? QSizeF(m_image->texture()->textureSize()) : QSizeF());
+    if (m_image->sourceRect() != source)
+        m_image->setSourceRect(source);
+}

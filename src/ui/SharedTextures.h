@@ -1,0 +1,67 @@
+#pragma once
+// Textures shared by every item of a window that draws the same thing: an artwork at one size,
+// an icon at one size and colour, a glow profile. Each is made once, counted by the nodes that
+// show it, and deleted when the last one goes. Used on the render thread only (from
+// updatePaintNode and node destructors), so it needs no lock of its own.
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QSGNode>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QQuickWindow;
+class QSGImageNode;
+class QSGTexture;
+
+class SharedTextures
+{
+public:
+    // The textures of a window; made on first use, emptied when its scene graph goes.
+    static std::shared_ptr<SharedTextures> of(QQuickWindow *window);
+
+    // The texture under `key` with one more user, or null when there is none.
+    QSGTexture *acquire(const QString &key);
+    // Uploads `image` as the texture under `key`, with one user.
+    QSGTexture *add(const QString &key, const QImage &image);
+    void release(const QString &key);
+    int count() const { return int(m_entries.size()); }
+
+    QQuickWindow *window() const { return m_window; }
+
+private:
+    explicit SharedTextures(QQuickWindow *window) : m_window(window) {}
+    void dropAll();
+    void bury();
+
+    struct Entry
+    {
+        QSGTexture *texture = nullptr;
+        int users = 0;
+    };
+    QQuickWindow *m_window;
+    QHash<QString, Entry> m_entries;
+    std::vector<QSGTexture *> m_released;
+};
+
+// An item's paint node showing one shared texture in a rectangle. Gives its use back when it
+// is deleted, with the item or when the item shows another texture.
+class SharedTextureNode : public QSGNode
+{
+public:
+    explicit SharedTextureNode(QQuickWindow *window);
+    ~SharedTextureNode() override;
+
+    const QString &key() const { return m_key; }
+    // Shows the texture under `key`, made from `image()` when no item shows it yet. False when
+    // there is no texture and `image()` gives none.
+    bool show(const QString &key, const std::function<QImage()> &image);
+    void setRect(const QRectF &rect);
+
+private:
+    std::shared_ptr<SharedTextures> m_textures;
+    QSGImageNode *m_image = nullptr;
+    QString m_key;
+};
