@@ -18,8 +18,7 @@ for f in "$program" "$desktop" "$icon" "$metainfo"; do
 done
 [ -x "$program" ] || fail "the program is not executable"
 # The web pages' module, which the program loads from beside itself.
-ls "$prefix"/lib*/**/brinvale/qml/Brinvale/Web/qmldir "$prefix"/lib*/brinvale/qml/Brinvale/Web/qmldir \
-  >/dev/null 2>&1 || fail "the web module is not installed"
+[ -n "$(find "$prefix" -path '*/brinvale/qml/Brinvale/Web/qmldir')" ] || fail "the web module is not installed"
 
 # Warnings count as failures too.
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
