@@ -389,31 +389,35 @@ Rectangle {
                     bottomPadding: 34
 
                     SectionHeading { text: "Seasons & episodes" }
-                    Row {
+                    // Only the chips in view are made, however many seasons the title has.
+                    ListView {
                         objectName: "seasonChips"
-                        visible: page.model.seasons.length >= 2
+                        visible: page.model.seasonCount >= 2
+                        width: parent.width
+                        height: 38
+                        orientation: ListView.Horizontal
+                        interactive: false
                         spacing: 8
-                        Repeater {
-                            model: page.model.seasons
-                            delegate: ChipButton {
-                                required property var modelData
-                                text: "Season " + modelData
-                                on: modelData === page.model.season
-                                Accessible.name: text
-                                onClicked: page.model.selectSeason(modelData)
-                            }
+                        model: page.model.seasonChips
+                        delegate: ChipButton {
+                            required property var number
+                            objectName: "seasonChip"
+                            text: "Season " + number
+                            on: number === page.model.season
+                            Accessible.name: text
+                            onClicked: page.model.selectSeason(number)
                         }
                     }
                     Text {
                         textFormat: Text.PlainText
                         objectName: "seasonsEmpty"
-                        visible: page.model.seasons.length === 0
+                        visible: page.model.seasonCount === 0
                         text: "Episodes have not been published yet."
                         color: Theme.textMuted
                         font: Fonts.system(14)
                     }
                     Item {
-                        visible: page.model.seasons.length > 0 && page.model.episodesLoading
+                        visible: page.model.seasonCount > 0 && page.model.episodesLoading
                         width: 60
                         height: 60
                         LoadingRing { anchors.centerIn: parent; size: 40; glyph: true }
@@ -421,21 +425,34 @@ Rectangle {
                     Text {
                         textFormat: Text.PlainText
                         objectName: "episodesEmpty"
-                        visible: page.model.seasons.length > 0 && !page.model.episodesLoading && page.model.episodes.count === 0
+                        visible: page.model.seasonCount > 0 && !page.model.episodesLoading && page.model.episodes.count === 0
                         text: "No published episodes in this season."
                         color: Theme.textMuted
                         font: Fonts.system(14)
                     }
-                    Column {
+                    // As tall as the whole list, but only the rows near the page's viewport are made:
+                    // the list view is that stretch of it, moved along as the page scrolls.
+                    Item {
+                        id: episodeList
                         objectName: "episodeList"
-                        visible: page.model.seasons.length > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
+                        visible: page.model.seasonCount > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
                         width: Math.min(980, parent.width)
-                        spacing: 10
-                        Repeater {
+                        height: visible ? episodeView.contentHeight : 0
+                        readonly property real offset: sections.y + seasonsSection.y + y
+                        ListView {
+                            id: episodeView
+                            objectName: "episodeView"
+                            width: parent.width
+                            height: scroller.height
+                            y: Math.max(0, Math.min(scroller.contentY - episodeList.offset, parent.height - height))
+                            contentY: originY + y
+                            interactive: false
+                            spacing: 10
                             model: page.model.episodes
                             delegate: EpisodeRow {
                                 required property var episodeId
-                                width: parent ? parent.width : 980
+                                objectName: "episodeRow"
+                                width: episodeView.width
                                 onPlay: page.model.playEpisodeId(episodeId)
                             }
                         }

@@ -89,6 +89,55 @@ Item {
             verify(!page.model.hasItem)
         }
 
+        function itemsNamed(item, name) {
+            let found = []
+            if (item.objectName === name && item.visible)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(itemsNamed(item.children[i], name))
+            return found
+        }
+
+        // A season of 10,000 episodes and 50,000 seasons: only what is near the view is made,
+        // and it follows the page as it scrolls.
+        function test_longListsAreMadeLazily() {
+            let seasons = []
+            for (let s = 1; s <= 50000; ++s)
+                seasons.push(s)
+            let items = []
+            for (let i = 1; i <= 10000; ++i)
+                items.push({ id: 300000 + i, season: 1, episode: i, name: "Episode name " + i, duration_seconds: 1200 })
+            fixture.clearAnswerCache()
+            verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
+                id: 9403, title: "Long Run", type: "series", seasons: seasons } }) }))
+            verify(fixture.script("episodes", { body: JSON.stringify({ ok: true, data: { items: items } }) }))
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 9403)
+            tryVerify(() => page.model.hasItem && !page.model.episodesLoading && page.model.episodes.count === 10000, 20000)
+            const view = findChild(page, "episodeView")
+            const chips = findChild(page, "seasonChips")
+            verify(chips.visible)
+            verify(itemsNamed(chips, "seasonChip").length < 40)
+            compare(itemsNamed(chips, "seasonChip")[0].text, "Season 1")
+            verify(findChild(page, "episodeList").height > 10000 * 60)
+
+            // Down to the list: its first rows, and no more than about a screen of them.
+            page.scroller.contentY = page.model.headerHeight
+            tryVerify(() => itemsNamed(view, "episodeRow").length > 0)
+            let rows = itemsNamed(view, "episodeRow")
+            verify(rows.length < 40, rows.length)
+            verify(rows.some(r => r.episode.number === 1))
+            // At the page's end the last episode is there, above the sections that follow.
+            page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
+            tryVerify(() => itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000))
+            rows = itemsNamed(view, "episodeRow")
+            verify(rows.length < 40, rows.length)
+            const last = rows.find(r => r.episode.number === 10000)
+            const bottom = last.mapToItem(page, 0, last.height).y
+            verify(bottom <= page.height && bottom > 0, bottom)
+            verify(!rows.some(r => r.episode.number === 1))
+        }
+
         TextMetrics { id: metrics }
 
         // Service texts that look like markup are drawn as they are: no picture is fetched and

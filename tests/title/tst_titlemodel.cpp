@@ -401,6 +401,37 @@ private slots:
         QCOMPARE(m.kicker(), kicker);
     }
 
+    // Runaway texts are cut to what their boxes can show before anything lays them out.
+    void serviceTextsAreBounded()
+    {
+        const QString huge(200000, QLatin1Char('w'));
+        scriptTitle({{"id", 9801}, {"title", huge}, {"type", "series"}, {"description", huge}, {"genres", huge},
+                     {"language", huge}, {"seasons", QJsonArray{1}},
+                     {"reviews", QJsonArray{QJsonObject{{"name", huge}, {"rating", huge}, {"body", huge}}}},
+                     {"cast", QJsonArray{QJsonObject{{"name", huge}, {"role", huge}}}},
+                     {"crew", QJsonArray{QJsonObject{{"name", huge}, {"job", "Director"}}}}});
+        QVERIFY(m_standin.script("episodes", {{"body", okBody({{"items", QJsonArray{QJsonObject{
+                                                  {"id", 5}, {"season", 1}, {"episode", 1}, {"name", huge}}}}})}}));
+        TitleModel m(m_api.get(), m_app.get(), 9801);
+        loadNow(m);
+        QVERIFY(m.hasItem());
+        const QString cut = QString(TitleModel::nameChars - 1, QLatin1Char('w')) + QChar(0x2026);
+        QCOMPARE(m.item().name, cut);
+        QCOMPARE(m.item().description.size(), TitleModel::descriptionChars);
+        QVERIFY(m.item().genres.size() <= TitleModel::nameChars);
+        QVERIFY(m.metaText().size() < 2 * TitleModel::nameChars);
+        const QVariantMap review = m.reviews().first().toMap();
+        QCOMPARE(review.value("name").toString(), cut);
+        QCOMPARE(review.value("rating").toString(), cut);
+        QCOMPARE(review.value("body").toString().size(), TitleModel::reviewChars);
+        QCOMPARE(m.people()->people().first().name, cut);
+        QCOMPARE(m.people()->people().first().role, cut);
+        for (const QString &line : m.credits())
+            QVERIFY(line.size() < 2 * TitleModel::nameChars);
+        QCOMPARE(m.episodes()->count(), 1);
+        QCOMPARE(m.episodes()->episodes().first().name, cut);
+    }
+
     void headerHeight_data()
     {
         QTest::addColumn<double>("page");
