@@ -477,75 +477,7 @@ Rectangle {
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         model: page.model.people
-                        delegate: Column {
-                            id: person
-                            required property string name
-                            required property string role
-                            required property string image
-                            required property bool isCrew
-                            required property string initials
-                            required property bool hasPhoto
-                            width: 136
-                            spacing: 4
-                            Accessible.name: name
-
-                            Item {
-                                width: 116
-                                height: 116
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 58
-                                    gradient: Gradient {
-                                        GradientStop { position: 0; color: Theme.skeletonFillStart }
-                                        GradientStop { position: 1; color: Theme.skeletonFillEnd }
-                                    }
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    anchors.centerIn: parent
-                                    text: person.initials
-                                    color: Theme.textDim
-                                    font: Fonts.system(28, Font.Bold)
-                                }
-                                CachedImage {
-                                    anchors.fill: parent
-                                    visible: person.hasPhoto
-                                    url: person.hasPhoto ? person.image : ""
-                                    radius: 58
-                                    ringSize: 0
-                                }
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 58
-                                    color: "transparent"
-                                    border.width: 1
-                                    border.color: Theme.border
-                                }
-                            }
-                            Item { width: 1; height: 4 }
-                            Text {
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                text: person.name
-                                color: Theme.text
-                                font: Fonts.system(14, Font.Bold)
-                                horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                            }
-                            Text {
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                text: person.role
-                                color: person.isCrew ? Theme.accent : Theme.textMuted
-                                font: Fonts.system(12)
-                                horizontalAlignment: Text.AlignHCenter
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                        }
+                        delegate: PersonCard {}
                     }
                 }
 
@@ -576,49 +508,12 @@ Rectangle {
                     }
                     Repeater {
                         model: page.model.reviews
-                        delegate: Rectangle {
-                            id: review
+                        delegate: ReviewCard {
                             required property var modelData
                             width: Math.min(900, reviewsSection.width)
-                            height: reviewColumn.implicitHeight + 36
-                            radius: 14
-                            color: Theme.panel
-                            border.width: 1
-                            border.color: Theme.hairline
-                            Accessible.name: modelData.name
-                            Column {
-                                id: reviewColumn
-                                x: 18
-                                y: 18
-                                width: parent.width - 36
-                                spacing: 8
-                                Row {
-                                    spacing: 12
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: review.modelData.name
-                                        color: Theme.text
-                                        font: Fonts.system(15, Font.Bold)
-                                    }
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: "\u2605 " + review.modelData.rating + "/10"
-                                        color: Theme.accent
-                                        font: Fonts.system(14, Font.Bold)
-                                    }
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    objectName: "reviewBody"
-                                    width: parent.width
-                                    text: review.modelData.body
-                                    color: Theme.textSecondary
-                                    font: Fonts.system(14)
-                                    wrapMode: Text.Wrap
-                                }
-                            }
+                            name: modelData.name
+                            rating: modelData.rating
+                            body: modelData.body
                         }
                     }
                 }

@@ -138,6 +138,45 @@ Item {
             verify(!rows.some(r => r.episode.number === 1))
         }
 
+        // Cast and crew, reviews and similar titles as the page draws them from one answer.
+        function test_sections() {
+            let reviews = []
+            for (let i = 1; i <= 12; ++i)
+                reviews.push({ name: "Reviewer " + i, rating: i === 1 ? 8.5 : i, body: "Body " + i })
+            fixture.clearAnswerCache()
+            verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
+                id: 9402, title: "Sections", type: "movie", reviews: reviews,
+                similar: [{ id: 0, title: "Zero" }, { title: "No id" }],
+                cast: [{ name: "ann lee brown", role: "Mara", photo: "https://localhost:9/a.png" },
+                       { name: "Cher", role: "Herself", photo: "http://localhost:9/c.png" }],
+                crew: [{ name: "Dee Dee", job: "Director", photo: "" }] } }) }))
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 9402)
+            tryVerify(() => page.model.hasItem && page.model.people.count === 3, 10000)
+
+            // At most ten reviews, in order; a number shows as its decimal text.
+            const cards = itemsNamed(findChild(page, "reviewsSection"), "reviewCard")
+            compare(cards.length, 10)
+            verify(!findChild(page, "noReviews").visible)
+            compare(findChild(cards[0], "reviewName").text, "Reviewer 1")
+            compare(findChild(cards[0], "reviewRating").text, "\u2605 8.5/10")
+            compare(findChild(cards[1], "reviewRating").text, "\u2605 2/10")
+            compare(findChild(cards[9], "reviewBody").text, "Body 10")
+            // Similar titles with no id above 0: no row.
+            verify(!findChild(page, "similarRow").visible)
+
+            // Initials on every card; a photo only from an https address; the crew's job in
+            // the accent colour.
+            const castList = findChild(page, "castList")
+            tryVerify(() => itemsNamed(castList, "personCard").length === 3)
+            const people = itemsNamed(castList, "personCard").sort((a, b) => a.x - b.x)
+            compare(people.map(p => findChild(p, "personInitials").text), ["AL", "C", "DD"])
+            compare(people.map(p => findChild(p, "personPhoto").visible), [true, false, false])
+            compare(findChild(people[2], "personRole").text, "Director")
+            verify(Qt.colorEqual(findChild(people[2], "personRole").color, Theme.accent))
+            verify(Qt.colorEqual(findChild(people[0], "personRole").color, Theme.textMuted))
+        }
+
         TextMetrics { id: metrics }
 
         // Service texts that look like markup are drawn as they are: no picture is fetched and
