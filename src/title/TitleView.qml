@@ -535,7 +535,11 @@ Rectangle {
     Loader {
         id: sheetLoader
         objectName: "trailerSheet"
+        // A modal sheet: over the whole window, the sidebar included, so it keeps its minimum
+        // size and nothing behind it takes the pointer.
+        parent: page.Window.window ? page.Window.window.contentItem : page
         anchors.fill: parent
+        visible: page.visible
         readonly property bool wanted: page.model.showTrailer
         onWantedChanged: {
             if (wanted) {
