@@ -213,7 +213,11 @@ int main(int argc, char **argv)
         double longest = 0;
         int steps = 0;
         const double end = scroller->property("contentHeight").toDouble() - scroller->height();
-        for (double y = 0; y < end && steps < (shortRun ? 10 : 40); y += std::max(860.0, end / 40), ++steps) {
+        QElapsedTimer spent;
+        spent.start();
+        // At most a minute: a page that made every row takes seconds per jump.
+        for (double y = 0; y < end && steps < (shortRun ? 10 : 40) && spent.elapsed() < 60000;
+             y += std::max(860.0, end / 40), ++steps) {
             probe.start();
             scroller->setProperty("contentY", y);
             QTest::qWait(20);
