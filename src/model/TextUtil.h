@@ -32,4 +32,18 @@ inline int characterCount(const QString &text)
     return count;
 }
 
+// `text` cut to at most `maxChars` UTF-16 units, ending in "…" when cut; never splits a
+// surrogate pair. What a box lays out of an outside text costs no more than what it can show.
+inline QString clip(const QString &text, int maxChars)
+{
+    if (maxChars < 1)
+        return {};
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype keep = maxChars - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 } // namespace TextUtil

@@ -43,6 +43,35 @@ void PersonListModel::setPeople(QList<Person> people)
         emit countChanged();
 }
 
+int SeasonListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_seasons.size());
+}
+
+QVariant SeasonListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_seasons.size() || role != NumberRole)
+        return {};
+    return m_seasons.at(index.row());
+}
+
+QHash<int, QByteArray> SeasonListModel::roleNames() const
+{
+    return {{NumberRole, "number"}};
+}
+
+void SeasonListModel::setSeasons(QList<qint64> seasons)
+{
+    if (seasons == m_seasons)
+        return;
+    const int before = count();
+    beginResetModel();
+    m_seasons = std::move(seasons);
+    endResetModel();
+    if (before != count())
+        emit countChanged();
+}
+
 int EpisodeListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_episodes.size());

@@ -1,6 +1,6 @@
 #pragma once
-// The title page's two growing lists as QML sees them: the people of "Cast & crew" and the
-// episodes of the selected season.
+// The title page's growing lists as QML sees them: the people of "Cast & crew", the season
+// chips and the episodes of the selected season.
 #include "Item.h"
 
 #include <QAbstractListModel>
@@ -30,6 +30,31 @@ signals:
 
 private:
     QList<Person> m_people;
+};
+
+class SeasonListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a title page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { NumberRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_seasons.size()); }
+    void setSeasons(QList<qint64> seasons);
+
+signals:
+    void countChanged();
+
+private:
+    QList<qint64> m_seasons;
 };
 
 class EpisodeListModel : public QAbstractListModel

@@ -150,6 +150,11 @@ QCoro::Task<void> TitleModel::runLoad()
 
     m_data = a;
     Item item = Item::from(a);
+    item.name = TextUtil::clip(item.name, nameChars);
+    item.genres = TextUtil::clip(item.genres, nameChars);
+    item.year = TextUtil::clip(item.year, nameChars);
+    item.runtime = TextUtil::clip(item.runtime, nameChars);
+    item.description = TextUtil::clip(item.description, descriptionChars);
     item.liked = a["likes"]["mine"].toInt() == 1;
     m_item = item;
     m_similar.setItems(Item::list(a["similar"]));
@@ -164,6 +169,7 @@ QCoro::Task<void> TitleModel::runLoad()
                 seasons.append(n);
         }
         m_seasons = seasons;
+        m_seasonChips.setSeasons(seasons);
         emit seasonsChanged();
         const J resume = a["resume"];
         qint64 start = 0;
@@ -219,8 +225,10 @@ QCoro::Task<void> TitleModel::loadEpisodes()
             const J answer = co_await m_api->get(QStringLiteral("episodes"), fields);
             if (!self)
                 co_return;
-            for (const J &e : answer["items"].array())
+            for (const J &e : answer["items"].array()) {
                 list.append(Episode::from(e));
+                list.last().name = TextUtil::clip(list.last().name, nameChars);
+            }
         } catch (const std::exception &) {
             if (!self)
                 co_return;
@@ -240,7 +248,7 @@ void TitleModel::applyCredits(const J &json)
 
     QStringList names;
     for (const J &c : cast) {
-        const QString n = TextUtil::trimBlanks(c["name"].string());
+        const QString n = TextUtil::clip(TextUtil::trimBlanks(c["name"].string()), nameChars);
         if (!n.isEmpty())
             names.append(n);
     }
@@ -251,7 +259,7 @@ void TitleModel::applyCredits(const J &json)
         QStringList matched;
         for (const J &c : crew) {
             if (c["job"].string() == job)
-                matched.append(c["name"].string());
+                matched.append(TextUtil::clip(c["name"].string(), nameChars));
         }
         if (matched.isEmpty())
             continue;
@@ -261,11 +269,15 @@ void TitleModel::applyCredits(const J &json)
     m_credits = lines;
     emit creditsChanged();
 
+    auto person = [](const J &c, const char *roleKey, bool crew) {
+        return Person{QUuid::createUuid(), TextUtil::clip(c["name"].string(), nameChars),
+                      TextUtil::clip(c[roleKey].string(), nameChars), c["photo"].string(), crew};
+    };
     QList<Person> people;
     for (const J &c : cast.mid(0, 20))
-        people.append(Person{QUuid::createUuid(), c["name"].string(), c["role"].string(), c["photo"].string(), false});
+        people.append(person(c, "role", false));
     for (const J &c : crew.mid(0, 8))
-        people.append(Person{QUuid::createUuid(), c["name"].string(), c["job"].string(), c["photo"].string(), true});
+        people.append(person(c, "job", true));
     people.erase(std::remove_if(people.begin(), people.end(),
                                 [](const Person &p) { return TextUtil::trimBlanks(p.name).isEmpty(); }),
                  people.end());
@@ -324,7 +336,7 @@ QString TitleModel::metaText() const
             r += QStringLiteral("  (") + QLocale().toString(m_item->ratingCount) + QStringLiteral(" votes)");
         parts.append(r);
     }
-    for (const QString &p : {m_item->year, m_item->runtime, m_data["language"].string()}) {
+    for (const QString &p : {m_item->year, m_item->runtime, TextUtil::clip(m_data["language"].string(), nameChars)}) {
         if (!p.isEmpty())
             parts.append(p);
     }
@@ -416,9 +428,9 @@ QVariantList TitleModel::reviews() const
         QString rating = r["rating"].string();
         if (r["rating"].raw().isDouble())
             rating = QString::number(r["rating"].raw().toDouble(), 'g', 15);
-        out.append(QVariantMap{{QStringLiteral("name"), r["name"].string()},
-                               {QStringLiteral("rating"), rating},
-                               {QStringLiteral("body"), r["body"].string()}});
+        out.append(QVariantMap{{QStringLiteral("name"), TextUtil::clip(r["name"].string(), nameChars)},
+                               {QStringLiteral("rating"), TextUtil::clip(rating, nameChars)},
+                               {QStringLiteral("body"), TextUtil::clip(r["body"].string(), reviewChars)}});
     }
     return out;
 }

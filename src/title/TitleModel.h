@@ -48,6 +48,8 @@ class TitleModel : public QObject
     Q_PROPERTY(QVariantList creditParts READ creditParts NOTIFY creditsChanged)
     Q_PROPERTY(PersonListModel *people READ people CONSTANT)
     Q_PROPERTY(QVariantList seasons READ seasonList NOTIFY seasonsChanged)
+    Q_PROPERTY(SeasonListModel *seasonChips READ seasonChips CONSTANT)
+    Q_PROPERTY(int seasonCount READ seasonCount NOTIFY seasonsChanged)
     Q_PROPERTY(qint64 season READ season NOTIFY seasonChanged)
     Q_PROPERTY(EpisodeListModel *episodes READ episodes CONSTANT)
     Q_PROPERTY(bool episodesLoading READ episodesLoading NOTIFY episodesLoadingChanged)
@@ -96,6 +98,8 @@ public:
     PersonListModel *people() { return &m_people; }
     QList<qint64> seasons() const { return m_seasons; }
     QVariantList seasonList() const;
+    SeasonListModel *seasonChips() { return &m_seasonChips; }
+    int seasonCount() const { return int(m_seasons.size()); }
     qint64 season() const { return m_season; }
     EpisodeListModel *episodes() { return &m_episodes; }
     bool episodesLoading() const { return m_episodesLoading; }
@@ -128,6 +132,11 @@ public:
     static QVariantMap creditSplit(const QString &line);
     // min(max(h × 0.86, 620), 1100).
     static double headerHeightFor(double pageHeight);
+    // What the page lays out of a service text at most (UTF-16 units): a runaway text costs
+    // no more than one its box can show.
+    static constexpr int nameChars = 200;
+    static constexpr int descriptionChars = 1000;
+    static constexpr int reviewChars = 5000;
     // User-perceived characters.
     static int graphemeCount(const QString &text);
 
@@ -180,6 +189,7 @@ private:
     PersonListModel m_people;
     QStringList m_credits;
     QList<qint64> m_seasons;
+    SeasonListModel m_seasonChips;
     qint64 m_season = 0;
     EpisodeListModel m_episodes;
     bool m_episodesLoading = false;

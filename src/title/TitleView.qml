@@ -381,31 +381,35 @@ Rectangle {
                     bottomPadding: 34
 
                     SectionHeading { text: "Seasons & episodes" }
-                    Row {
+                    // Only the chips in view are made, however many seasons the title has.
+                    ListView {
                         objectName: "seasonChips"
-                        visible: page.model.seasons.length >= 2
+                        visible: page.model.seasonCount >= 2
+                        width: parent.width
+                        height: 38
+                        orientation: ListView.Horizontal
+                        interactive: false
                         spacing: 8
-                        Repeater {
-                            model: page.model.seasons
-                            delegate: ChipButton {
-                                required property var modelData
-                                text: "Season " + modelData
-                                on: modelData === page.model.season
-                                Accessible.name: text
-                                onClicked: page.model.selectSeason(modelData)
-                            }
+                        model: page.model.seasonChips
+                        delegate: ChipButton {
+                            required property var number
+                            objectName: "seasonChip"
+                            text: "Season " + number
+                            on: number === page.model.season
+                            Accessible.name: text
+                            onClicked: page.model.selectSeason(number)
                         }
                     }
                     Text {
                         textFormat: Text.PlainText
                         objectName: "seasonsEmpty"
-                        visible: page.model.seasons.length === 0
+                        visible: page.model.seasonCount === 0
                         text: "Episodes have not been published yet."
                         color: Theme.textMuted
                         font: Fonts.system(14)
                     }
                     Item {
-                        visible: page.model.seasons.length > 0 && page.model.episodesLoading
+                        visible: page.model.seasonCount > 0 && page.model.episodesLoading
                         width: 60
                         height: 60
                         LoadingRing { anchors.centerIn: parent; size: 40; glyph: true }
@@ -413,21 +417,34 @@ Rectangle {
                     Text {
                         textFormat: Text.PlainText
                         objectName: "episodesEmpty"
-                        visible: page.model.seasons.length > 0 && !page.model.episodesLoading && page.model.episodes.count === 0
+                        visible: page.model.seasonCount > 0 && !page.model.episodesLoading && page.model.episodes.count === 0
                         text: "No published episodes in this season."
                         color: Theme.textMuted
                         font: Fonts.system(14)
                     }
-                    Column {
+                    // As tall as the whole list, but only the rows near the page's viewport are made:
+                    // the list view is that stretch of it, moved along as the page scrolls.
+                    Item {
+                        id: episodeList
                         objectName: "episodeList"
-                        visible: page.model.seasons.length > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
+                        visible: page.model.seasonCount > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
                         width: Math.min(980, parent.width)
-                        spacing: 10
-                        Repeater {
+                        height: visible ? episodeView.contentHeight : 0
+                        readonly property real offset: sections.y + seasonsSection.y + y
+                        ListView {
+                            id: episodeView
+                            objectName: "episodeView"
+                            width: parent.width
+                            height: scroller.height
+                            y: Math.max(0, Math.min(scroller.contentY - episodeList.offset, parent.height - height))
+                            contentY: originY + y
+                            interactive: false
+                            spacing: 10
                             model: page.model.episodes
                             delegate: EpisodeRow {
                                 required property var episodeId
-                                width: parent ? parent.width : 980
+                                objectName: "episodeRow"
+                                width: episodeView.width
                                 onPlay: page.model.playEpisodeId(episodeId)
                             }
                         }
@@ -452,75 +469,7 @@ Rectangle {
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         model: page.model.people
-                        delegate: Column {
-                            id: person
-                            required property string name
-                            required property string role
-                            required property string image
-                            required property bool isCrew
-                            required property string initials
-                            required property bool hasPhoto
-                            width: 136
-                            spacing: 4
-                            Accessible.name: name
-
-                            Item {
-                                width: 116
-                                height: 116
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 58
-                                    gradient: Gradient {
-                                        GradientStop { position: 0; color: Theme.skeletonFillStart }
-                                        GradientStop { position: 1; color: Theme.skeletonFillEnd }
-                                    }
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    anchors.centerIn: parent
-                                    text: person.initials
-                                    color: Theme.textDim
-                                    font: Fonts.system(28, Font.Bold)
-                                }
-                                CachedImage {
-                                    anchors.fill: parent
-                                    visible: person.hasPhoto
-                                    url: person.hasPhoto ? person.image : ""
-                                    radius: 58
-                                    ringSize: 0
-                                }
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 58
-                                    color: "transparent"
-                                    border.width: 1
-                                    border.color: Theme.border
-                                }
-                            }
-                            Item { width: 1; height: 4 }
-                            Text {
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                text: person.name
-                                color: Theme.text
-                                font: Fonts.system(14, Font.Bold)
-                                horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                            }
-                            Text {
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                text: person.role
-                                color: person.isCrew ? Theme.accent : Theme.textMuted
-                                font: Fonts.system(12)
-                                horizontalAlignment: Text.AlignHCenter
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                        }
+                        delegate: PersonCard {}
                     }
                 }
 
@@ -551,49 +500,12 @@ Rectangle {
                     }
                     Repeater {
                         model: page.model.reviews
-                        delegate: Rectangle {
-                            id: review
+                        delegate: ReviewCard {
                             required property var modelData
                             width: Math.min(900, reviewsSection.width)
-                            height: reviewColumn.implicitHeight + 36
-                            radius: 14
-                            color: Theme.panel
-                            border.width: 1
-                            border.color: Theme.hairline
-                            Accessible.name: modelData.name
-                            Column {
-                                id: reviewColumn
-                                x: 18
-                                y: 18
-                                width: parent.width - 36
-                                spacing: 8
-                                Row {
-                                    spacing: 12
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: review.modelData.name
-                                        color: Theme.text
-                                        font: Fonts.system(15, Font.Bold)
-                                    }
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: "\u2605 " + review.modelData.rating + "/10"
-                                        color: Theme.accent
-                                        font: Fonts.system(14, Font.Bold)
-                                    }
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    objectName: "reviewBody"
-                                    width: parent.width
-                                    text: review.modelData.body
-                                    color: Theme.textSecondary
-                                    font: Fonts.system(14)
-                                    wrapMode: Text.Wrap
-                                }
-                            }
+                            name: modelData.name
+                            rating: modelData.rating
+                            body: modelData.body
                         }
                     }
                 }
@@ -615,7 +527,11 @@ Rectangle {
     Loader {
         id: sheetLoader
         objectName: "trailerSheet"
+        // A modal sheet: over the whole window, the sidebar included, so it keeps its minimum
+        // size and nothing behind it takes the pointer.
+        parent: page.Window.window ? page.Window.window.contentItem : page
         anchors.fill: parent
+        visible: page.visible
         readonly property bool wanted: page.model.showTrailer
         onWantedChanged: {
             if (wanted) {

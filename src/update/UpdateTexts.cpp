@@ -1,5 +1,7 @@
 #include "UpdateTexts.h"
 
+#include "TextUtil.h"
+
 namespace {
 
 QStringList clipped(QStringList lines, int count, int chars)
@@ -15,14 +17,7 @@ QStringList clipped(QStringList lines, int count, int chars)
 
 QString UpdateTexts::clip(const QString &text, int maxChars)
 {
-    if (maxChars < 1)
-        return {};
-    if (text.size() <= maxChars)
-        return text;
-    qsizetype keep = maxChars - 1;
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep) + QChar(0x2026);
+    return TextUtil::clip(text, maxChars);
 }
 
 QString UpdateTexts::version(const UpdateOffer &offer) { return clip(offer.version, versionChars); }

@@ -89,6 +89,94 @@ Item {
             verify(!page.model.hasItem)
         }
 
+        function itemsNamed(item, name) {
+            let found = []
+            if (item.objectName === name && item.visible)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(itemsNamed(item.children[i], name))
+            return found
+        }
+
+        // A season of 10,000 episodes and 50,000 seasons: only what is near the view is made,
+        // and it follows the page as it scrolls.
+        function test_longListsAreMadeLazily() {
+            let seasons = []
+            for (let s = 1; s <= 50000; ++s)
+                seasons.push(s)
+            let items = []
+            for (let i = 1; i <= 10000; ++i)
+                items.push({ id: 300000 + i, season: 1, episode: i, name: "Episode name " + i, duration_seconds: 1200 })
+            fixture.clearAnswerCache()
+            verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
+                id: 9403, title: "Long Run", type: "series", seasons: seasons } }) }))
+            verify(fixture.script("episodes", { body: JSON.stringify({ ok: true, data: { items: items } }) }))
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 9403)
+            tryVerify(() => page.model.hasItem && !page.model.episodesLoading && page.model.episodes.count === 10000, 20000)
+            const view = findChild(page, "episodeView")
+            const chips = findChild(page, "seasonChips")
+            verify(chips.visible)
+            verify(itemsNamed(chips, "seasonChip").length < 40)
+            compare(itemsNamed(chips, "seasonChip")[0].text, "Season 1")
+            verify(findChild(page, "episodeList").height > 10000 * 60)
+
+            // Down to the list: its first rows, and no more than about a screen of them.
+            page.scroller.contentY = page.model.headerHeight
+            tryVerify(() => itemsNamed(view, "episodeRow").length > 0)
+            let rows = itemsNamed(view, "episodeRow")
+            verify(rows.length < 40, rows.length)
+            verify(rows.some(r => r.episode.number === 1))
+            // At the page's end the last episode is there, above the sections that follow.
+            page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
+            tryVerify(() => itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000))
+            rows = itemsNamed(view, "episodeRow")
+            verify(rows.length < 40, rows.length)
+            const last = rows.find(r => r.episode.number === 10000)
+            const bottom = last.mapToItem(page, 0, last.height).y
+            verify(bottom <= page.height && bottom > 0, bottom)
+            verify(!rows.some(r => r.episode.number === 1))
+        }
+
+        // Cast and crew, reviews and similar titles as the page draws them from one answer.
+        function test_sections() {
+            let reviews = []
+            for (let i = 1; i <= 12; ++i)
+                reviews.push({ name: "Reviewer " + i, rating: i === 1 ? 8.5 : i, body: "Body " + i })
+            fixture.clearAnswerCache()
+            verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
+                id: 9402, title: "Sections", type: "movie", reviews: reviews,
+                similar: [{ id: 0, title: "Zero" }, { title: "No id" }],
+                cast: [{ name: "ann lee brown", role: "Mara", photo: "https://localhost:9/a.png" },
+                       { name: "Cher", role: "Herself", photo: "http://localhost:9/c.png" }],
+                crew: [{ name: "Dee Dee", job: "Director", photo: "" }] } }) }))
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 9402)
+            tryVerify(() => page.model.hasItem && page.model.people.count === 3, 10000)
+
+            // At most ten reviews, in order; a number shows as its decimal text.
+            const cards = itemsNamed(findChild(page, "reviewsSection"), "reviewCard")
+            compare(cards.length, 10)
+            verify(!findChild(page, "noReviews").visible)
+            compare(findChild(cards[0], "reviewName").text, "Reviewer 1")
+            compare(findChild(cards[0], "reviewRating").text, "\u2605 8.5/10")
+            compare(findChild(cards[1], "reviewRating").text, "\u2605 2/10")
+            compare(findChild(cards[9], "reviewBody").text, "Body 10")
+            // Similar titles with no id above 0: no row.
+            verify(!findChild(page, "similarRow").visible)
+
+            // Initials on every card; a photo only from an https address; the crew's job in
+            // the accent colour.
+            const castList = findChild(page, "castList")
+            tryVerify(() => itemsNamed(castList, "personCard").length === 3)
+            const people = itemsNamed(castList, "personCard").sort((a, b) => a.x - b.x)
+            compare(people.map(p => findChild(p, "personInitials").text), ["AL", "C", "DD"])
+            compare(people.map(p => findChild(p, "personPhoto").visible), [true, false, false])
+            compare(findChild(people[2], "personRole").text, "Director")
+            verify(Qt.colorEqual(findChild(people[2], "personRole").color, Theme.accent))
+            verify(Qt.colorEqual(findChild(people[0], "personRole").color, Theme.textMuted))
+        }
+
         TextMetrics { id: metrics }
 
         // Service texts that look like markup are drawn as they are: no picture is fetched and

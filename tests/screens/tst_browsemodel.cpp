@@ -76,6 +76,13 @@ private slots:
         slow.insert("delay_ms", 400);
         QVERIFY(m_standin.script("catalog", slow));
         QSignalSpy finished(m.get(), &BrowseModel::loadFinished);
+        // What the grid holds right after each load ends.
+        QList<QStringList> shownAfter;
+        QList<qint64> totalAfter;
+        connect(m.get(), &BrowseModel::loadFinished, this, [&] {
+            shownAfter.append(ids(*m));
+            totalAfter.append(m->total());
+        });
         m->loadMoreIfNeeded(m->items()->count() - 1);
         QTRY_COMPARE(m_standin.count("catalog"), 2);  // the slow page 2 is under way
 
@@ -87,12 +94,13 @@ private slots:
         QCOMPARE(m->page(), 1);
         QVERIFY(m->showSkeletons());
         QTRY_COMPARE(finished.size(), 2);
-        const qint64 dramaTotal = m->total();
-        const QStringList shown = ids(*m);
         QCOMPARE(finished.at(0).at(1).toBool(), true);   // the new first page
         QCOMPARE(finished.at(1).at(1).toBool(), false);  // the old page 2, dropped
-        QVERIFY(dramaTotal != 999);
-        QCOMPARE(ids(*m), shown);
+        QVERIFY(!shownAfter.at(0).isEmpty());
+        QVERIFY(totalAfter.at(0) != 999);
+        // The old page's arrival left the grid as the new first page made it.
+        QCOMPARE(shownAfter.at(1), shownAfter.at(0));
+        QCOMPARE(totalAfter.at(1), totalAfter.at(0));
         QVERIFY(!ids(*m).contains("9001"));
     }
 

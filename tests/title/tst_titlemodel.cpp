@@ -401,6 +401,139 @@ private slots:
         QCOMPARE(m.kicker(), kicker);
     }
 
+    // Runaway texts are cut to what their boxes can show before anything lays them out.
+    void serviceTextsAreBounded()
+    {
+        const QString huge(200000, QLatin1Char('w'));
+        scriptTitle({{"id", 9801}, {"title", huge}, {"type", "series"}, {"description", huge}, {"genres", huge},
+                     {"language", huge}, {"seasons", QJsonArray{1}},
+                     {"reviews", QJsonArray{QJsonObject{{"name", huge}, {"rating", huge}, {"body", huge}}}},
+                     {"cast", QJsonArray{QJsonObject{{"name", huge}, {"role", huge}}}},
+                     {"crew", QJsonArray{QJsonObject{{"name", huge}, {"job", "Director"}}}}});
+        QVERIFY(m_standin.script("episodes", {{"body", okBody({{"items", QJsonArray{QJsonObject{
+                                                  {"id", 5}, {"season", 1}, {"episode", 1}, {"name", huge}}}}})}}));
+        TitleModel m(m_api.get(), m_app.get(), 9801);
+        loadNow(m);
+        QVERIFY(m.hasItem());
+        const QString cut = QString(TitleModel::nameChars - 1, QLatin1Char('w')) + QChar(0x2026);
+        QCOMPARE(m.item().name, cut);
+        QCOMPARE(m.item().description.size(), TitleModel::descriptionChars);
+        QVERIFY(m.item().genres.size() <= TitleModel::nameChars);
+        QVERIFY(m.metaText().size() < 2 * TitleModel::nameChars);
+        const QVariantMap review = m.reviews().first().toMap();
+        QCOMPARE(review.value("name").toString(), cut);
+        QCOMPARE(review.value("rating").toString(), cut);
+        QCOMPARE(review.value("body").toString().size(), TitleModel::reviewChars);
+        QCOMPARE(m.people()->people().first().name, cut);
+        QCOMPARE(m.people()->people().first().role, cut);
+        for (const QString &line : m.credits())
+            QVERIFY(line.size() < 2 * TitleModel::nameChars);
+        QCOMPARE(m.episodes()->count(), 1);
+        QCOMPARE(m.episodes()->episodes().first().name, cut);
+    }
+
+    // A person card's texts: initials from the first two words, a photo only from an https
+    // address, the job as the crew's role.
+    void personCards_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<bool>("photo");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("crew");
+        QTest::newRow("three words, https photo")
+            << R"({"cast":[{"name":"ann lee brown","role":"Mara","photo":"https://img.example/a.png"}]})"
+            << "AL" << true << "Mara" << false;
+        QTest::newRow("one word") << R"({"cast":[{"name":"Cher","role":"Herself"}]})" << "C" << false << "Herself" << false;
+        QTest::newRow("plain http photo") << R"({"cast":[{"name":"Bo Ek","photo":"http://img.example/b.png"}]})"
+                                          << "BE" << false << "" << false;
+        QTest::newRow("empty photo") << R"({"cast":[{"name":"Bo Ek","photo":""}]})" << "BE" << false << "" << false;
+        QTest::newRow("https without slashes") << R"({"cast":[{"name":"Bo Ek","photo":"https:b.png"}]})"
+                                               << "BE" << false << "" << false;
+        QTest::newRow("a file") << R"({"cast":[{"name":"Bo Ek","photo":"file:///etc/b.png"}]})"
+                                << "BE" << false << "" << false;
+        QTest::newRow("crew: the job") << R"({"crew":[{"name":"Dee Dee","job":"Director","photo":"https://i/d.png"}]})"
+                                       << "DD" << true << "Director" << true;
+    }
+    void personCards()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, initials);
+        QFETCH(bool, photo);
+        QFETCH(QString, role);
+        QFETCH(bool, crew);
+        TitleModel m;
+        m.applyCredits(*J::parse(answer.toUtf8()));
+        PersonListModel *people = m.people();
+        QCOMPARE(people->rowCount(), 1);
+        const QModelIndex i = people->index(0);
+        QCOMPARE(people->data(i, PersonListModel::InitialsRole).toString(), initials);
+        QCOMPARE(people->data(i, PersonListModel::HasPhotoRole).toBool(), photo);
+        QCOMPARE(people->data(i, PersonListModel::RoleRole).toString(), role);
+        QCOMPARE(people->data(i, PersonListModel::IsCrewRole).toBool(), crew);
+    }
+
+    // Reviews as the page reads them from the service: the first ten in order, each rating as
+    // its decimal text, a text rating unchanged, a missing field empty.
+    void reviews_data()
+    {
+        QTest::addColumn<QString>("reviews");
+        QTest::addColumn<QStringList>("ratings");
+        QTest::addColumn<bool>("any");
+        QTest::newRow("whole number") << R"([{"name":"A","rating":8,"body":"b"}])" << QStringList{"8"} << true;
+        QTest::newRow("half") << R"([{"name":"A","rating":8.5}])" << QStringList{"8.5"} << true;
+        QTest::newRow("text unchanged") << R"([{"rating":"nine-ish"}])" << QStringList{"nine-ish"} << true;
+        QTest::newRow("missing") << R"([{"name":"A"}])" << QStringList{""} << true;
+        QTest::newRow("none") << "[]" << QStringList{} << false;
+        QString twelve = "[";
+        QStringList first10;
+        for (int i = 1; i <= 12; ++i) {
+            twelve += QStringLiteral("%1{\"name\":\"R%2\",\"rating\":%2}").arg(i > 1 ? "," : "").arg(i);
+            if (i <= 10)
+                first10.append(QString::number(i));
+        }
+        QTest::newRow("twelve: the first ten") << twelve + "]" << first10 << true;
+    }
+    void reviews()
+    {
+        QFETCH(QString, reviews);
+        QFETCH(QStringList, ratings);
+        QFETCH(bool, any);
+        const qint64 id = 9600 + QTest::currentDataTag()[0] + QString(QTest::currentDataTag()).size();
+        scriptTitle({{"id", id}, {"title", "T"}, {"type", "movie"},
+                     {"reviews", QJsonDocument::fromJson(reviews.toUtf8()).array()}});
+        TitleModel m(m_api.get(), m_app.get(), id);
+        loadNow(m);
+        QVERIFY(m.hasItem());
+        QCOMPARE(m.hasReviews(), any);
+        QStringList shown;
+        for (const QVariant &r : m.reviews())
+            shown.append(r.toMap().value("rating").toString());
+        QCOMPARE(shown, ratings);
+        if (ratings.size() == 10) {
+            QCOMPARE(m.reviews().first().toMap().value("name").toString(), QStringLiteral("R1"));
+            QCOMPARE(m.reviews().last().toMap().value("name").toString(), QStringLiteral("R10"));
+        }
+    }
+
+    // "More like this" keeps only titles with an id above 0, in the service's order.
+    void similarDropsIdsOfZero()
+    {
+        scriptTitle(object(R"({"id":9701,"title":"T","type":"movie","similar":[
+            {"id":0,"title":"zero"},{"id":5,"title":"five"},{"title":"none"},{"id":-3,"title":"minus"},{"id":7,"title":"seven"}]})"));
+        TitleModel m(m_api.get(), m_app.get(), 9701);
+        loadNow(m);
+        QCOMPARE(m.similar()->count(), 2);
+        QCOMPARE(m.similar()->items().at(0).id, 5);
+        QCOMPARE(m.similar()->items().at(1).id, 7);
+
+        scriptTitle(object(R"({"id":9702,"title":"T","type":"movie","similar":[{"id":0},{"title":"none"}]})"));
+        TitleModel none(m_api.get(), m_app.get(), 9702);
+        loadNow(none);
+        QVERIFY(none.hasItem());
+        QCOMPARE(none.similar()->count(), 0);
+    }
+
     void headerHeight_data()
     {
         QTest::addColumn<double>("page");
