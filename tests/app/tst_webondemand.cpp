@@ -1,4 +1,6 @@
 // needs-display
+// plain-build-only: the web engine's own code trips AddressSanitizer (new-delete-type-mismatch
+// inside QtWebEngineCore when a view is destroyed), not ours.
 // The web engine only when a web page shows: a program started as main() starts the client
 // draws the root view with none of the engine's libraries loaded; the first trailer loads
 // them through the web module's plugin and plays, the engine content with the shared OpenGL
