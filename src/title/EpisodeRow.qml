@@ -84,7 +84,7 @@ Rectangle {
             Item {
                 visible: row.showBar
                 width: 360
-                height: visible ? 7 : 0
+                height: row.showBar ? 7 : 0
                 Rectangle {
                     y: 4
                     width: 360

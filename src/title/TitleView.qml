@@ -56,7 +56,8 @@ Rectangle {
                 objectName: "placeholderHero"
                 visible: !page.model.hasItem && !page.model.hasError
                 width: parent.width
-                height: visible ? page.model.headerHeight : 0
+                // From the model, not from visible: a page hidden under another keeps its height.
+                height: !page.model.hasItem && !page.model.hasError ? page.model.headerHeight : 0
                 clip: true
                 readonly property bool hasPreview: page.model.hasPreview
                 readonly property var preview: page.model.preview
@@ -138,7 +139,7 @@ Rectangle {
                 objectName: "hero"
                 visible: page.model.hasItem
                 width: parent.width
-                height: visible ? page.model.headerHeight : 0
+                height: page.model.hasItem ? page.model.headerHeight : 0
                 clip: true
                 readonly property var item: page.model.item
 
@@ -427,9 +428,10 @@ Rectangle {
                     Item {
                         id: episodeList
                         objectName: "episodeList"
-                        visible: page.model.seasonCount > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
+                        readonly property bool shown: page.model.seasonCount > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
+                        visible: shown
                         width: Math.min(980, parent.width)
-                        height: visible ? episodeView.contentHeight : 0
+                        height: shown ? episodeView.contentHeight : 0
                         readonly property real offset: sections.y + seasonsSection.y + y
                         ListView {
                             id: episodeView

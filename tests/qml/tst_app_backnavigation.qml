@@ -2,7 +2,7 @@ import Brinvale
 import QtQuick
 import QtTest
 
-// Going back: a page under a pushed title page shows, after the pop, exactly what it showed
+// Going back: a page under a pushed page (a title page, or the player over one) shows, after the pop, exactly what it showed
 // before, inside the root view beside the sidebar, against the stand-in.
 Item {
     id: top
@@ -119,6 +119,57 @@ Item {
             tryVerify(() => spy.count > 0 && !model.loading, 10000)
             waitForRendering(page)
             compare(JSON.stringify(snapshot(page, data)), JSON.stringify(before), "after the page's new read")
+        }
+
+        function titlePage(root) {
+            const detail = findChild(root, "detail")
+            for (let i = 0; i < detail.children.length; ++i) {
+                const c = detail.children[i]
+                if (c.item && c.item.objectName === "titlePage")
+                    return c.item
+            }
+            return null
+        }
+
+        // A title page under the player keeps its place: hidden, its blocks keep their heights.
+        function test_popRestoresTheTitlePage_data() {
+            return [
+                { tag: "movie", id: 1 },
+                { tag: "series with episodes in progress", id: 85, signIn: true },
+            ]
+        }
+
+        function test_popRestoresTheTitlePage(data) {
+            if (data.signIn)
+                signIn()
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.openLiveTitle(data.id)
+            const page = titlePage(root)
+            verify(page !== null)
+            const model = page.model
+            tryVerify(() => model.hasItem && !model.episodesLoading && model.people.count > 0
+                      && model.similar.count > 0, 10000)
+            if (data.signIn)
+                tryVerify(() => model.episodes.count > 0, 10000)
+            waitForRendering(page)
+            const flick = findChild(page, "titleScroller")
+            const end = flick.originY + flick.contentHeight - flick.height
+            verify(end - flick.originY > 200, "the page scrolls: " + (end - flick.originY))
+            flick.contentY = end - 40
+            waitForRendering(page)
+            const before = { contentY: flick.contentY, contentHeight: flick.contentHeight }
+
+            fixture.live.model.play(1, 0)
+            compare(fixture.live.model.path.count, 2)
+            verify(!page.visible)
+            waitForRendering(root)
+
+            fixture.live.model.goBack()
+            compare(fixture.live.model.path.count, 1)
+            verify(page.visible)
+            const after = { contentY: flick.contentY, contentHeight: flick.contentHeight }
+            compare(JSON.stringify(after), JSON.stringify(before), "as the pop leaves it")
+            fixture.live.model.goBack()
         }
     }
 }
