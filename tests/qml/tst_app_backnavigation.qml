@@ -70,7 +70,9 @@ Item {
             if (data.signIn)
                 signIn()
             const root = createTemporaryObject(rootComponent, top)
-            fixture.live.model.select(data.tab)
+            // Choosing the tab already shown would scroll its page to the top meanwhile.
+            if (fixture.live.model.tab !== data.tab)
+                fixture.live.model.select(data.tab)
             const page = findChild(root, "screen").item
             let model
             if (data.tab === Tab.Home) {
