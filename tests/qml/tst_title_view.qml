@@ -128,8 +128,12 @@ Item {
             verify(rows.length < 40, rows.length)
             verify(rows.some(r => r.episode.number === 1))
             // At the page's end the last episode is there, above the sections that follow.
-            page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
-            tryVerify(() => itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000))
+            // The list's height is an estimate until rows near the end are made, so the page's end
+            // can move once: scroll there again as a person would.
+            tryVerify(() => {
+                page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
+                return itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000)
+            }, 10000)
             rows = itemsNamed(view, "episodeRow")
             verify(rows.length < 40, rows.length)
             const last = rows.find(r => r.episode.number === 10000)
