@@ -111,17 +111,17 @@ void PictureInPicture::handedBack()
 {
     if (m_phase != Phase::Returning)
         return;
-    m_phase = Phase::Off;
-    setSurfaces(m_engine, nullptr);
-    setActive(false);
-    if (m_window)
-        m_window->hide();
-    setWindowWanted(false);
+    close();
 }
 
 void PictureInPicture::end()
 {
     ++m_handover;
+    close();
+}
+
+void PictureInPicture::close()
+{
     m_phase = Phase::Off;
     setSurfaces(m_engine, nullptr);
     setActive(false);

@@ -96,6 +96,8 @@ private:
     void afterFrameOf(QQuickWindow *window, std::function<void()> then);
     void handedToWindow();
     void handedBack();
+    // Back on the screen with the small window gone.
+    void close();
     void end();
     void showWindow();
     void keepAspect();
