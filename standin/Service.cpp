@@ -423,6 +423,16 @@ const TitleInfo *Service::titleField(Ctx &c, Reply *error)
     return t;
 }
 
+const EpisodeInfo *Service::episodeOf(const TitleInfo &t, qint64 id, Reply *error) const
+{
+    const EpisodeInfo *e = m_cat.episode(id);
+    if (!e || e->titleId != t.id) {
+        *error = errorReply(404, QStringLiteral("This episode is no longer available."));
+        return nullptr;
+    }
+    return e;
+}
+
 // ---- reads ---------------------------------------------------------------------------
 
 Reply Service::home(Ctx &c)
@@ -702,9 +712,9 @@ Reply Service::sources(Ctx &c)
             return numberError("episode", 0, Bounds::maxId);
         const qint64 asked = *askedField;
         if (asked > 0) {
-            e = m_cat.episode(asked);
-            if (!e || e->titleId != t->id)
-                return errorReply(404, QStringLiteral("This episode is no longer available."));
+            e = episodeOf(*t, asked, &err);
+            if (!e)
+                return err;
         } else {
             e = resumeOf(*t, c.user).episode;
             if (!e && !t->episodes.isEmpty())
@@ -842,11 +852,8 @@ Reply Service::progress(Ctx &c)
     if (!durationField)
         return numberError("duration", -Bounds::maxSeconds, Bounds::maxSeconds);
     const qint64 episodeId = *episodeField;
-    if (episodeId > 0) {
-        const EpisodeInfo *e = m_cat.episode(episodeId);
-        if (!e || e->titleId != t->id)
-            return errorReply(404, QStringLiteral("This episode is no longer available."));
-    }
+    if (episodeId > 0 && !episodeOf(*t, episodeId, &err))
+        return err;
     User &u = *c.user;
     HistoryEntry h;
     if (const HistoryEntry *old = historyFor(&u, t->id, episodeId))
@@ -879,9 +886,9 @@ Reply Service::markWatched(Ctx &c)
     if (!episodeField)
         return numberError("episode", 0, Bounds::maxId);
     const qint64 episodeId = *episodeField;
-    const EpisodeInfo *e = episodeId ? m_cat.episode(episodeId) : nullptr;
-    if (episodeId && (!e || e->titleId != t->id))
-        return errorReply(404, QStringLiteral("This episode is no longer available."));
+    const EpisodeInfo *e = nullptr;
+    if (episodeId && !(e = episodeOf(*t, episodeId, &err)))
+        return err;
     User &u = *c.user;
     const bool watched = c.f.value("watched", QStringLiteral("1")) != QLatin1String("0");
     if (!watched) {

@@ -94,6 +94,8 @@ private:
     Reply markWatched(Ctx &c);
 
     const TitleInfo *titleField(Ctx &c, Reply *error);
+    // Episode `id` of title `t`; null, with the reply in `error`, when it is not one of them.
+    const EpisodeInfo *episodeOf(const TitleInfo &t, qint64 id, Reply *error) const;
     QJsonObject entry(const TitleInfo &t, const User *u) const;
     QJsonArray entries(const QList<qint64> &ids, const User *u) const;
     QJsonObject historyEntry(const HistoryEntry &h, const User *u) const;

@@ -57,6 +57,7 @@ class TestStandinNumbers : public QObject
     qint64 m_movie = 0;
     qint64 m_series = 0;
     qint64 m_episode = 0;
+    qint64 m_otherSeries = 0;
 
     Answer exchange(const QByteArray &method, const QString &path, const QByteArray &form = {})
     {
@@ -94,6 +95,20 @@ class TestStandinNumbers : public QObject
         return exchange("POST", QStringLiteral("/api/mobile.php"), query(fields).toLatin1());
     }
 
+    // The same with the fields as "k=v&k=v", the ids "@movie", "@series", "@other" (another
+    // series) and "@episode" filled in.
+    Answer send(const QString &name, bool post, QString fields)
+    {
+        fields.replace(QLatin1String("@movie"), QString::number(m_movie))
+            .replace(QLatin1String("@series"), QString::number(m_series))
+            .replace(QLatin1String("@other"), QString::number(m_otherSeries))
+            .replace(QLatin1String("@episode"), QString::number(m_episode));
+        QList<std::pair<QString, QString>> list;
+        for (const QString &pair : fields.split(u'&'))
+            list.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
+        return action(name, post, list);
+    }
+
     qint64 firstId(const QString &type)
     {
         const Answer a = action(QStringLiteral("catalog"), false, {{QStringLiteral("type"), type}});
@@ -114,9 +129,12 @@ private slots:
         m_csrf = in.body.value("data").toObject().value("csrf").toString();
         m_movie = firstId(QStringLiteral("movie"));
         m_series = firstId(QStringLiteral("series"));
+        const QJsonArray series = action(QStringLiteral("catalog"), false, {{QStringLiteral("type"), QStringLiteral("series")}})
+                                      .body.value("data").toObject().value("items").toArray();
+        m_otherSeries = qint64(series.at(1).toObject().value("id").toDouble());
         const Answer eps = action(QStringLiteral("episodes"), false, {{QStringLiteral("id"), QString::number(m_series)}});
         m_episode = qint64(eps.body.value("data").toObject().value("items").toArray().first().toObject().value("id").toDouble());
-        QVERIFY(m_movie > 0 && m_series > 0 && m_episode > 0);
+        QVERIFY(m_movie > 0 && m_series > 0 && m_episode > 0 && m_otherSeries > 0);
     }
 
     void numberFields_data()
@@ -202,19 +220,51 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, post);
         QFETCH(QString, fields);
-        fields.replace(QLatin1String("@movie"), QString::number(m_movie))
-            .replace(QLatin1String("@series"), QString::number(m_series))
-            .replace(QLatin1String("@episode"), QString::number(m_episode));
-        QList<std::pair<QString, QString>> list;
-        for (const QString &pair : fields.split(u'&'))
-            list.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
-        const Answer a = this->action(action, post, list);
+        const Answer a = send(action, post, fields);
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body.value("ok"), QJsonValue(true));
         if (action == QLatin1String("catalog") || action == QLatin1String("spotlight")) {
             QVERIFY(a.body.value("data").toObject().value("items").toArray().isEmpty());
             QCOMPARE(a.body.value("data").toObject().value("has_more"), QJsonValue(false));
         }
+    }
+
+    // An episode named with a title must be one of that title's: otherwise it is not found,
+    // after the request's numbers were checked.
+    void episodeOfTheTitle_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("fields");  // as above; "@other": another series
+        QTest::addColumn<int>("status");
+        const QString none = QString::number(maxId);
+        QTest::newRow("sources, its own episode") << "sources" << false << "id=@series&episode=@episode" << 200;
+        QTest::newRow("sources, another series' episode") << "sources" << false << "id=@other&episode=@episode" << 404;
+        QTest::newRow("sources, no such episode") << "sources" << false << "id=@series&episode=" + none << 404;
+        QTest::newRow("sources, a film reads no episode") << "sources" << false << "id=@movie&episode=@episode" << 200;
+        QTest::newRow("progress, its own episode") << "progress" << true
+                                                   << "id=@series&episode=@episode&position=10&duration=100" << 200;
+        QTest::newRow("progress, a series' episode with a film") << "progress" << true
+                                                                 << "id=@movie&episode=@episode&position=10&duration=100" << 404;
+        QTest::newRow("progress, a bad duration is told first") << "progress" << true
+                                                                << "id=@movie&episode=@episode&position=10&duration=x" << 400;
+        QTest::newRow("mark watched, its own episode") << "mark_watched" << true << "id=@series&episode=@episode" << 200;
+        QTest::newRow("mark watched, another series' episode") << "mark_watched" << true << "id=@other&episode=@episode" << 404;
+        QTest::newRow("mark unwatched, no such episode") << "mark_watched" << true
+                                                         << "id=@series&episode=" + none + "&watched=0" << 404;
+    }
+
+    void episodeOfTheTitle()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, post);
+        QFETCH(QString, fields);
+        QFETCH(int, status);
+        const Answer a = send(action, post, fields);
+        QCOMPARE(a.status, status);
+        QCOMPARE(a.body.value("ok"), QJsonValue(status == 200));
+        if (status == 404)
+            QCOMPARE(a.body.value("error").toString(), QStringLiteral("This episode is no longer available."));
     }
 
     // Web pages: a number out of range names nothing, so the page is not found.
