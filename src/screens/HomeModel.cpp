@@ -2,11 +2,11 @@
 
 #include "Api.h"
 #include "AppModel.h"
+#include "ScreenRead.h"
 #include "ServiceKeys.h"
 
 #include <QTimer>
 #include <algorithm>
-#include <exception>
 #include <memory>
 
 #include <unicode/dtptngen.h>
@@ -92,12 +92,11 @@ void HomeModel::setApi(Api *api)
 {
     if (api == m_api)
         return;
-    disconnect(m_userConnection);
     m_api = api;
-    if (api) {
-        m_lastSignedIn = api->signedIn();
-        m_userConnection = connect(api, &Api::userChanged, this, &HomeModel::signedInChanged);
-    }
+    m_signIn.follow(api, this, [this] {
+        if (m_shown)
+            load();
+    });
     emit apiChanged();
 }
 
@@ -151,16 +150,6 @@ void HomeModel::setShown(bool shown)
     } else {
         m_carousel.stop();
     }
-}
-
-void HomeModel::signedInChanged()
-{
-    const bool now = m_api && m_api->signedIn();
-    if (now == m_lastSignedIn)
-        return;
-    m_lastSignedIn = now;
-    if (m_shown)
-        load();
 }
 
 // ---- state ----------------------------------------------------------------------------
@@ -246,25 +235,16 @@ QCoro::Task<void> HomeModel::load()
         emit loaded(false);
         co_return;
     }
-    QPointer<Api> api = m_api;
-    std::optional<J> data;
-    std::optional<QString> failure;
-    try {
-        data = co_await api->get(u8("home"));
-    } catch (const ApiError &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
+    const ScreenRead read = co_await readScreen(*m_api, u8("home"));
     if (!self)
         co_return;
-    if (failure) {
-        setError(failure);
+    if (read.failure) {
+        setError(read.failure);
         setLoading(false);
         emit loaded(false);
         co_return;
     }
-    apply(compose(*data));
+    apply(compose(*read.data));
     setLoading(false);
     emit loaded(true);
 }

@@ -5,6 +5,7 @@
 #include "Item.h"
 #include "ItemListModel.h"
 #include "J.h"
+#include "ScreenRead.h"
 #include "ScreenTimer.h"
 
 #include <QDate>
@@ -156,14 +157,13 @@ private:
     void setError(std::optional<QString> error);
     void setPush(bool push);
     void setFadeDuration(int ms);
-    void signedInChanged();
     void apply(HomeContent content);
     // Takes today's date again and waits for the next midnight while shown.
     void refreshDate();
 
     QPointer<Api> m_api;
     QPointer<AppModel> m_appModel;
-    QMetaObject::Connection m_userConnection;
+    SignInWatch m_signIn;
     QMetaObject::Connection m_tokenConnection;
     bool m_shown = false;
     ScreenTimer m_carousel{carouselIntervalMs};
@@ -179,5 +179,4 @@ private:
     bool m_push = false;
     int m_fadeDuration = 0;
     double m_heroHeight = 660;
-    bool m_lastSignedIn = false;
 };

@@ -2,9 +2,9 @@
 
 #include "Api.h"
 #include "AppModel.h"
+#include "ScreenRead.h"
 
 #include <QSet>
-#include <exception>
 
 LibraryModel::Split LibraryModel::split(const QList<Item> &history)
 {
@@ -48,12 +48,12 @@ void LibraryModel::setApi(Api *api)
 {
     if (api == m_api)
         return;
-    disconnect(m_userConnection);
     m_api = api;
-    if (api) {
-        m_lastSignedIn = api->signedIn();
-        m_userConnection = connect(api, &Api::userChanged, this, &LibraryModel::userChanged);
-    }
+    m_signIn.follow(api, this, [this] {
+        emit signedInChanged();
+        if (m_shown)
+            load();
+    });
     emit apiChanged();
     emit signedInChanged();
 }
@@ -67,17 +67,6 @@ void LibraryModel::setShown(bool shown)
     m_shown = shown;
     emit shownChanged();
     if (shown)
-        load();
-}
-
-void LibraryModel::userChanged()
-{
-    const bool now = signedIn();
-    if (now == m_lastSignedIn)
-        return;
-    m_lastSignedIn = now;
-    emit signedInChanged();
-    if (m_shown)
         load();
 }
 
@@ -104,30 +93,21 @@ QCoro::Task<void> LibraryModel::load()
     if (!signedIn())
         co_return;
     QPointer<LibraryModel> self(this);
-    QPointer<Api> api = m_api;
     setLoading(true);
     setError(std::nullopt);
-    std::optional<J> data;
-    std::optional<QString> failure;
-    try {
-        data = co_await api->get(QStringLiteral("library"));
-    } catch (const ApiError &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
+    const ScreenRead read = co_await readScreen(*m_api, QStringLiteral("library"));
     if (!self)
         co_return;
-    if (failure) {
-        setError(failure);
+    if (read.failure) {
+        setError(read.failure);
         setLoading(false);
         emit loaded(false);
         co_return;
     }
-    Split s = split(Item::list((*data)["history"]));
+    Split s = split(Item::list((*read.data)["history"]));
     m_cont.setItems(std::move(s.cont));
     m_watched.setItems(std::move(s.watched));
-    m_list.setItems(Item::list((*data)["watchlist"]));
+    m_list.setItems(Item::list((*read.data)["watchlist"]));
     emit listsChanged();
     setLoading(false);
     emit loaded(true);

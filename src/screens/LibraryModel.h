@@ -4,6 +4,7 @@
 #include "Item.h"
 #include "ItemListModel.h"
 #include "J.h"
+#include "ScreenRead.h"
 
 #include <QObject>
 #include <QPointer>
@@ -86,13 +87,11 @@ signals:
 private:
     void setLoading(bool loading);
     void setError(std::optional<QString> error);
-    void userChanged();
 
     QPointer<Api> m_api;
     QPointer<AppModel> m_appModel;
-    QMetaObject::Connection m_userConnection;
+    SignInWatch m_signIn;
     bool m_shown = false;
-    bool m_lastSignedIn = false;
     ItemListModel m_cont;
     ItemListModel m_list;
     ItemListModel m_watched;
