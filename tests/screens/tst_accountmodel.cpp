@@ -2,7 +2,7 @@
 #include "ApiTestSupport.h"
 #include "AppModel.h"
 #include "CachePaths.h"
-#include "StandinFixture.h"
+#include "ClientFixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,14 +11,10 @@
 #include <QtTest>
 #include <thread>
 
-class TestAccountModel : public QObject
+class TestAccountModel : public QObject, ClientFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    StandinFixture m_standin;
-    std::unique_ptr<Api> m_api;
-    std::unique_ptr<AppModel> m_app;
 
     std::unique_ptr<AccountModel> model()
     {
@@ -41,20 +37,11 @@ class TestAccountModel : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
+    void initTestCase() { QVERIFY(startStandin()); }
 
-    void init()
-    {
-        QVERIFY(m_standin.reset());
-        m_api = std::make_unique<Api>(m_standin.host());
-        m_app = std::make_unique<AppModel>(m_api.get());
-    }
+    void init() { QVERIFY(newClient()); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_api.reset();
-    }
+    void cleanup() { dropClient(); }
 
     void validate_data()
     {

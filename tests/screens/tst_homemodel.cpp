@@ -2,7 +2,7 @@
 #include "AppModel.h"
 #include "HomeModel.h"
 #include "ServiceKeys.h"
-#include "StandinFixture.h"
+#include "ClientFixture.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -41,14 +41,10 @@ Item hero(qint64 id)
 }
 }
 
-class TestHomeModel : public QObject
+class TestHomeModel : public QObject, ClientFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    StandinFixture m_standin;
-    std::unique_ptr<Api> m_api;
-    std::unique_ptr<AppModel> m_app;
 
     // A model on the live stand-in with a hand-fired clock, shown and loaded once.
     std::unique_ptr<HomeModel> shownModel(ScreenTimer **ticker = nullptr)
@@ -68,22 +64,16 @@ class TestHomeModel : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
+    void initTestCase() { QVERIFY(startStandin()); }
 
     void init()
     {
-        QVERIFY(m_standin.reset());
         QDir(m_home.path() + QStringLiteral("/cache")).removeRecursively();
-        m_api = std::make_unique<Api>(m_standin.host());
-        m_app = std::make_unique<AppModel>(m_api.get());
+        QVERIFY(newClient());
         m_app->setToastDuration(50);
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_api.reset();
-    }
+    void cleanup() { dropClient(); }
 
     void composeRows_data()
     {

@@ -1,7 +1,7 @@
 #include "ApiTestSupport.h"
 #include "AppModel.h"
 #include "LibraryModel.h"
-#include "StandinFixture.h"
+#include "ClientFixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,14 +39,10 @@ QString range(int from, int count)
 using History = QList<Item>;
 Q_DECLARE_METATYPE(History)
 
-class TestLibraryModel : public QObject
+class TestLibraryModel : public QObject, ClientFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    StandinFixture m_standin;
-    std::unique_ptr<Api> m_api;
-    std::unique_ptr<AppModel> m_app;
 
     std::unique_ptr<LibraryModel> model()
     {
@@ -57,20 +53,11 @@ class TestLibraryModel : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
+    void initTestCase() { QVERIFY(startStandin()); }
 
-    void init()
-    {
-        QVERIFY(m_standin.reset());
-        m_api = std::make_unique<Api>(m_standin.host());
-        m_app = std::make_unique<AppModel>(m_api.get());
-    }
+    void init() { QVERIFY(newClient()); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_api.reset();
-    }
+    void cleanup() { dropClient(); }
 
     void split_data()
     {

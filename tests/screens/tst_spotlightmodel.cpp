@@ -1,6 +1,7 @@
 #include "ApiTestSupport.h"
 #include "AppModel.h"
 #include "CachePaths.h"
+#include "ClientFixture.h"
 #include "SpotlightModel.h"
 
 #include <QJsonDocument>
@@ -9,14 +10,10 @@
 #include <QtTest>
 
 // The Spotlight page's rules against the stand-in, with a hand-driven clock.
-class TestSpotlightModel : public QObject
+class TestSpotlightModel : public QObject, ClientFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    StandinFixture m_standin;
-    std::unique_ptr<Api> m_api;
-    std::unique_ptr<AppModel> m_app;
     qint64 m_now = 100000;
 
     std::unique_ptr<SpotlightModel> make()
@@ -50,15 +47,13 @@ class TestSpotlightModel : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
+    void initTestCase() { QVERIFY(startStandin()); }
 
     void init()
     {
-        QVERIFY(m_standin.reset());
         QDir(CachePaths::apiDirectory()).removeRecursively();
         QSettings().remove(QLatin1String(SpotlightModel::hintKey));
-        m_api = std::make_unique<Api>(m_standin.host());
-        m_app = std::make_unique<AppModel>(m_api.get());
+        QVERIFY(newClient());
     }
 
     void firstPage_data()

@@ -1,7 +1,7 @@
 #include "ApiTestSupport.h"
 #include "AppModel.h"
 #include "CachePaths.h"
-#include "StandinFixture.h"
+#include "ClientFixture.h"
 #include "TitleModel.h"
 
 #include <QJsonArray>
@@ -11,14 +11,10 @@
 
 // The title page's rules: credits, seasons, the trailer key and the title read, against the
 // stand-in with scripted answers where a case needs a particular one.
-class TestTitleModel : public QObject
+class TestTitleModel : public QObject, ClientFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    StandinFixture m_standin;
-    std::unique_ptr<Api> m_api;
-    std::unique_ptr<AppModel> m_app;
 
     static J json(const char *text) { return *J::parse(QByteArray(text)); }
 
@@ -56,15 +52,13 @@ class TestTitleModel : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(startIsolated(m_home, m_standin)); }
+    void initTestCase() { QVERIFY(startStandin()); }
 
     void init()
     {
-        QVERIFY(m_standin.reset());
         // Every case reads afresh: no answer of an earlier case comes from the disk cache.
         QDir(CachePaths::apiDirectory()).removeRecursively();
-        m_api = std::make_unique<Api>(m_standin.host());
-        m_app = std::make_unique<AppModel>(m_api.get());
+        QVERIFY(newClient());
     }
 
     void credits_data()
