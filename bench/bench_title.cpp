@@ -4,13 +4,11 @@
 // web-engine processes with one page and its inline trailer, and after opening and closing 20
 // pages in a row, each with its trailer started. Run under a display (xvfb-run). Prints
 // figures; asserts nothing. BRINVALE_BENCH_SHORT=1: two pages each, only to prove it runs.
-#include "Api.h"
+#include "AppOnStandin.h"
 #include "ImageStore.h"
 #include "Processes.h"
 #include "StandinFixture.h"
-#include "TessaronApp.h"
 #include "TitleModel.h"
-#include "Updater.h"
 #include "WebModule.h"
 
 #include <QDir>
@@ -272,9 +270,7 @@ int main(int argc, char **argv)
         std::printf("the stand-in did not start\n");
         return 1;
     }
-    Api api(standin.host());
-    Updater updater(&api, 330);
-    TessaronApp tessaron(&api, &updater);
+    AppOnStandin client(standin.host());
 
     QQmlEngine engine;
     WebModule::addImportPath(&engine);
@@ -286,7 +282,7 @@ int main(int argc, char **argv)
         std::printf("root view: %s\n", qPrintable(c.errorString()));
         return 1;
     }
-    auto *root = qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&tessaron)}}));
+    auto *root = qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&client.app)}}));
     if (!root) {
         std::printf("no root view: %s\n", qPrintable(c.errorString()));
         return 1;
@@ -368,7 +364,7 @@ int main(int argc, char **argv)
                     "full title %.1f ms\n",
                     qPrintable(item.name), handledMs, syncMs, firstMs,
                     hadItem ? "already the full title" : nameShown ? "the preview" : "no preview", fullMs);
-        tessaron.model()->goBack();
+        client.app.model()->goBack();
         waitFor([&] { return !page; }, 5000);
         settle(800);
     }
@@ -386,7 +382,7 @@ int main(int argc, char **argv)
     const int rounds = shortRun ? 2 : 20;
     for (qint64 id = 1; withTrailer.size() <= rounds && id < 300; ++id) {
         try {
-            const J a = QCoro::waitFor(api.get(QStringLiteral("title"), {{QStringLiteral("id"), QString::number(id)}}));
+            const J a = QCoro::waitFor(client.api.get(QStringLiteral("title"), {{QStringLiteral("id"), QString::number(id)}}));
             const Item i = Item::from(a);
             if (i.id > 0 && TitleModel::graphemeCount(a["trailer"].string()) == 11)
                 withTrailer.append(i);
@@ -399,7 +395,7 @@ int main(int argc, char **argv)
     }
     // Opens a page and waits for its inline trailer to play; false when it did not.
     auto openWithTrailer = [&](const Item &item) {
-        tessaron.model()->openTitle(item);
+        client.app.model()->openTitle(item);
         TitleModel *m = nullptr;
         return waitFor([&] { return (m = modelOf(shownTitlePage(window))) && m->trailer()->playing(); }, 30000);
     };
@@ -413,7 +409,7 @@ int main(int argc, char **argv)
                     QObject::connect(i, &QObject::destroyed, [] { --viewsAlive; });
                 }
             });
-        tessaron.model()->goBack();
+        client.app.model()->goBack();
         waitFor([&] { return titlePages(window) == 0; }, 5000);
     };
     // The web engine's processes end a little after their page: wait until the count is still.

@@ -6,16 +6,13 @@
 // them through the web module's plugin and plays, the engine content with the shared OpenGL
 // context the application object made.
 #include "ApiTestSupport.h"
+#include "AppOnStandin.h"
 #include "Processes.h"
 #include "StandinFixture.h"
-#include "TessaronApp.h"
-#include "TitleModel.h"
 #include "TrailerController.h"
-#include "Updater.h"
 #include "WebModule.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -41,16 +38,6 @@ QStringList webLibrariesMapped()
     out.removeDuplicates();
     return out;
 }
-
-QQuickItem *shownTitlePage(QQuickItem *item)
-{
-    if (item->objectName() == QLatin1String("titlePage") && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *page = shownTitlePage(child))
-            return page;
-    return nullptr;
-}
 }
 
 class TestWebOnDemand : public QObject
@@ -68,34 +55,23 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("WebEngine seems to be initialized")));
         QQmlEngine engine;
         WebModule::addImportPath(&engine);
-        Api api(m_standin.host());
-        Updater updater(&api, 330);
-        TessaronApp app(&api, &updater);
+        AppOnStandin client(m_standin.host());
         QQuickWindow window;
         window.resize(1360, 860);
-        QQmlComponent c(&engine);
-        c.setData("import Brinvale\nimport QtQuick\nRootView {}", QUrl(QStringLiteral("qrc:/tst_webondemand_root.qml")));
-        std::unique_ptr<QQuickItem> root(
-            qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&app)}})));
-        QVERIFY2(root, qPrintable(c.errorString()));
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
+        const std::unique_ptr<QQuickItem> root =
+            client.rootView(engine, window, QUrl(QStringLiteral("qrc:/tst_webondemand_root.qml")));
+        QVERIFY(root);
         QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(swapped.size() > 0, 20000);
         QVERIFY2(webLibrariesMapped().isEmpty(), qPrintable(webLibrariesMapped().join(QLatin1String(", "))));
 
-        Item item;
-        item.id = 1;
-        app.model()->openTitle(item);
-        QQuickItem *page = shownTitlePage(root.get());
-        QVERIFY(page);
-        auto *model = page->property("model").value<TitleModel *>();
+        TitleModel *model = client.openTitle(root.get(), 1);
         QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->trailer()->playing(), 30000);
         const QStringList mapped = webLibrariesMapped();
         QVERIFY2(mapped.join(QLatin1Char(' ')).contains(QLatin1String("libQt6WebEngineCore")), qPrintable(mapped.join(", ")));
-        app.model()->goBack();
+        client.app.model()->goBack();
     }
 };
 

@@ -6,13 +6,12 @@
 // views and renderer processes with them.
 #include "Api.h"
 #include "ApiTestSupport.h"
+#include "AppOnStandin.h"
 #include "Processes.h"
 #include "StandinFixture.h"
-#include "TessaronApp.h"
 #include "TitleModel.h"
 #include "TrailerController.h"
 #include "TrailerWebDriver.h"
-#include "Updater.h"
 #include "WebModule.h"
 
 #include <QDir>
@@ -73,16 +72,6 @@ int rendererProcesses()
     for (qint64 pid : procfs::webEngineProcesses(QCoreApplication::applicationPid()))
         n += procfs::webEngineKind(pid) == "renderer";
     return n;
-}
-
-QQuickItem *shownTitlePage(QQuickItem *item)
-{
-    if (item->objectName() == QLatin1String("titlePage") && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *page = shownTitlePage(child))
-            return page;
-    return nullptr;
 }
 }
 
@@ -366,31 +355,20 @@ private slots:
     {
         // The views of the tests above are gone, and their renderers with them.
         QTRY_COMPARE_WITH_TIMEOUT(rendererProcesses(), 0, kWebWait);
-        Api api(m_standin.host());
-        Updater updater(&api, 330);
-        TessaronApp app(&api, &updater);
-        QQmlComponent c(m_engine);
-        c.setData("import Brinvale\nimport QtQuick\nRootView {}", QUrl(QStringLiteral("qrc:/tst_trailerweb_root.qml")));
-        std::unique_ptr<QQuickItem> root(
-            qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&app)}})));
-        QVERIFY2(root, qPrintable(c.errorString()));
-        root->setParentItem(m_window->contentItem());
-        root->setSize(m_window->size());
+        AppOnStandin client(m_standin.host());
+        const std::unique_ptr<QQuickItem> root =
+            client.rootView(*m_engine, *m_window, QUrl(QStringLiteral("qrc:/tst_trailerweb_root.qml")));
+        QVERIFY(root);
 
         // Three pages in a row, each closed once its inline trailer plays, as a person would.
         QList<QPointer<QObject>> views;
         for (qint64 id : {1, 2, 3}) {
-            Item item;
-            item.id = id;
-            app.model()->openTitle(item);
-            QQuickItem *page = shownTitlePage(root.get());
-            QVERIFY(page);
-            auto *model = page->property("model").value<TitleModel *>();
+            TitleModel *model = client.openTitle(root.get(), id);
             QVERIFY(model);
             QTRY_VERIFY_WITH_TIMEOUT(model->trailer()->playing(), kWebWait);
             views.append(model->trailer()->web());
             QVERIFY(views.last());
-            app.model()->goBack();
+            client.app.model()->goBack();
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::none_of(views.cbegin(), views.cend(), [](const QPointer<QObject> &v) { return bool(v); }),
                                  kWebWait);
