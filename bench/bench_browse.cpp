@@ -2,15 +2,11 @@
 // (longest GUI-thread stretch per appended page, card delegates alive, resident memory), and
 // typing a ten-letter search at 100 ms per key (catalogue reads that leave the client).
 // Run under a display or offscreen. Prints figures next to their targets; asserts nothing.
-#include "Api.h"
 #include "ApiTestSupport.h"
+#include "AppOnStandin.h"
+#include "BenchSupport.h"
 #include "BrowseModel.h"
-#include "Processes.h"
 #include "StandinFixture.h"
-#include "TessaronApp.h"
-#include "Updater.h"
-
-#include "ImageStore.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,44 +17,10 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 namespace {
-
-// Resident memory without the decoded artwork: the image store's memory is emptied first.
-double rssWithoutImagesMB()
-{
-    ImageStore::shared()->clear();
-    QTest::qWait(100);
-    malloc_trim(0);
-    return procfs::residentMB();
-}
-
-// The longest time between two turns of the event loop while it runs.
-class LagProbe : public QObject
-{
-public:
-    LagProbe()
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last)
-                m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() { m_longest = 0; m_last = 0; m_clock.start(); m_timer.start(); }
-    double stopMs() { m_timer.stop(); return m_longest / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 int cardsAlive(QQuickItem *grid)
 {
@@ -81,9 +43,7 @@ int main(int argc, char **argv)
         std::printf("the stand-in did not start\n");
         return 1;
     }
-    Api api(standin.host());
-    Updater updater(&api, 330);
-    TessaronApp tessaron(&api, &updater);
+    AppOnStandin client(standin.host());
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -92,7 +52,7 @@ int main(int argc, char **argv)
     QQuickWindow window;
     window.resize(1128, 860);
     auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("app"), QVariant::fromValue(&tessaron)}, {QStringLiteral("tab"), int(Tab::Search)}}));
+        {{QStringLiteral("app"), QVariant::fromValue(&client.app)}, {QStringLiteral("tab"), int(Tab::Search)}}));
     if (!page) {
         std::printf("the grid did not build: %s\n", qPrintable(component.errorString()));
         return 1;

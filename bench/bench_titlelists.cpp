@@ -4,15 +4,12 @@
 // frames were drawn, the time that took, the rows made, and resident memory with the page open
 // (beside the same page with a 10-episode season). Then a scroll through the long season.
 // Run under a display or offscreen. Prints figures next to their targets; asserts nothing.
-#include "Api.h"
 #include "ApiTestSupport.h"
+#include "AppOnStandin.h"
+#include "BenchSupport.h"
 #include "CachePaths.h"
-#include "ImageStore.h"
-#include "Processes.h"
 #include "StandinFixture.h"
-#include "TessaronApp.h"
 #include "TitleModel.h"
-#include "Updater.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,43 +25,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 namespace {
-
-// The longest time between two turns of the event loop while it runs.
-class LagProbe : public QObject
-{
-public:
-    LagProbe()
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last)
-                m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() { m_longest = 0; m_last = 0; m_clock.start(); m_timer.start(); }
-    double stopMs() { m_timer.stop(); return m_longest / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-double rssMB()
-{
-    ImageStore::shared()->clear();
-    QTest::qWait(100);
-    malloc_trim(0);
-    return procfs::residentMB();
-}
 
 QString okBody(const QJsonObject &data)
 {
@@ -126,9 +90,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const bool shortRun = qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT");
-    Api api(standin.host());
-    Updater updater(&api, 330);
-    TessaronApp tessaron(&api, &updater);
+    AppOnStandin client(standin.host());
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -161,7 +123,7 @@ int main(int argc, char **argv)
         probe.start();
         clock.start();
         page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{QStringLiteral("app"), QVariant::fromValue(&tessaron)}, {QStringLiteral("titleId"), id}}));
+            {{QStringLiteral("app"), QVariant::fromValue(&client.app)}, {QStringLiteral("titleId"), id}}));
         if (!page) {
             std::printf("the page did not build: %s\n", qPrintable(component.errorString()));
             std::exit(1);
@@ -182,7 +144,7 @@ int main(int argc, char **argv)
                 walk(c);
         };
         walk(page);
-        f.rss = rssMB();
+        f.rss = rssWithoutImagesMB();
         return f;
     };
     auto episodesShown = [](int n) {
