@@ -44,6 +44,34 @@ class TestWebSurface : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // A scene `name` in the window: an item `root` whose WebSurface `surface` shows the page at
+    // `url`, with what the test adds to it in `extra`. Null when it did not build (its errors
+    // logged).
+    std::unique_ptr<QQuickItem> showScene(const QString &url, const char *name, const char *extra)
+    {
+        makeWindow();
+        QQmlComponent c(m_engine.get());
+        c.setData(QByteArray(R"QML(
+import Brinvale
+import QtQuick
+import QtWebEngine
+Item {
+    id: root
+    anchors.fill: parent
+    property url url
+    readonly property alias surface: surface
+    WebSurface { id: surface; anchors.fill: parent; url: root.url; generation: 1 }
+)QML") + extra + "}\n",
+                  QUrl(QStringLiteral("qrc:/test/") + QLatin1String(name)));
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"url", QUrl(url)}})));
+        if (!root) {
+            qWarning("%s", qPrintable(c.errorString()));
+            return root;
+        }
+        root->setParentItem(m_window->contentItem());
+        return root;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_standin.start()); }
 
@@ -77,22 +105,12 @@ private slots:
     // the file picker, the context menu and downloads.
     void guards()
     {
-        makeWindow();
-        QQmlComponent c(m_engine.get());
-        c.setData(R"QML(
-import Brinvale
-import QtQuick
-import QtWebEngine
-Item {
-    id: root
-    anchors.fill: parent
-    property url url
+        const QString start = at(QStringLiteral("player.localhost"), QStringLiteral("/web/embed.php?id=10&episode=0"));
+        const std::unique_ptr<QQuickItem> scene = showScene(start, "Guards.qml", R"QML(
     property var refused: ({})
     property var answers: []
-    readonly property alias surface: surface
     function note(kind, ok) { var r = Object.assign({}, refused); r[kind] = ok; refused = r }
     function run(js) { surface.view.runJavaScript(js, function (v) { root.answers = root.answers.concat([String(v)]) }) }
-    WebSurface { id: surface; anchors.fill: parent; url: root.url; generation: 1 }
     Connections {
         target: surface.view
         function onJavaScriptDialogRequested(request) { root.note("dialog", request.accepted) }
@@ -105,14 +123,9 @@ Item {
             Qt.callLater(function () { root.note("download", download.state === WebEngineDownloadRequest.DownloadCancelled) })
         }
     }
-}
-)QML",
-                  QUrl(QStringLiteral("qrc:/test/Guards.qml")));
-        const QString start = at(QStringLiteral("player.localhost"), QStringLiteral("/web/embed.php?id=10&episode=0"));
-        std::unique_ptr<QObject> o(c.createWithInitialProperties({{"url", QUrl(start)}}));
-        QVERIFY2(o, qPrintable(c.errorString()));
-        auto *root = qobject_cast<QQuickItem *>(o.get());
-        root->setParentItem(m_window->contentItem());
+)QML");
+        QVERIFY(scene);
+        QQuickItem *root = scene.get();
         auto *surface = root->property("surface").value<QQuickItem *>();
         QSignalSpy loaded(surface, SIGNAL(loaded()));
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
@@ -145,38 +158,22 @@ Item {
 
     void realPage()
     {
-        makeWindow();
-
-        QQmlComponent c(m_engine.get());
-        c.setData(R"QML(
-import Brinvale
-import QtQuick
-import QtWebEngine
-Item {
-    id: root
-    anchors.fill: parent
-    property url url
+        const QString start = at(QStringLiteral("player.localhost"), QStringLiteral("/web/embed.php?id=10&episode=0"));
+        std::unique_ptr<QQuickItem> scene = showScene(start, "Web.qml", R"QML(
     property int newWindows: 0
     property double succeededAt: 0
     property double lastDelay: -1
-    readonly property alias surface: surface
     function go(target) { surface.view.runJavaScript("location.href = " + JSON.stringify(target)) }
     function popUp(target) { surface.view.runJavaScript("window.open(" + JSON.stringify(target) + ")") }
-    WebSurface { id: surface; anchors.fill: parent; url: root.url; generation: 1 }
     Connections {
         target: surface.view
         function onNewWindowRequested() { root.newWindows++ }
         function onLoadingChanged(info) { if (info.status === WebEngineView.LoadSucceededStatus) root.succeededAt = Date.now() }
     }
     Connections { target: surface; function onLoaded() { root.lastDelay = Date.now() - root.succeededAt } }
-}
-)QML",
-                  QUrl(QStringLiteral("qrc:/test/Web.qml")));
-        const QString start = at(QStringLiteral("player.localhost"), QStringLiteral("/web/embed.php?id=10&episode=0"));
-        QObject *o = c.createWithInitialProperties({{"url", QUrl(start)}});
-        QVERIFY2(o, qPrintable(c.errorString()));
-        auto *root = qobject_cast<QQuickItem *>(o);
-        root->setParentItem(m_window->contentItem());
+)QML");
+        QVERIFY(scene);
+        QQuickItem *root = scene.get();
         auto *surface = root->property("surface").value<QQuickItem *>();
         auto *policy = surface->property("policy").value<WebSurfacePolicy *>();
         auto *view = surface->property("view").value<QObject *>();
@@ -233,7 +230,7 @@ Item {
         surface->setProperty("generation", 2);
         QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), QUrl(start), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 4, 20000);
-        delete root;
+        scene.reset();
     }
 };
 
