@@ -1,11 +1,13 @@
 // needs-display
 // plain-build-only: the web engine's own code trips AddressSanitizer (new-delete-type-mismatch
 // inside QtWebEngineCore when a view is destroyed), not ours.
-// The web engine only when a web page shows: a program started as main() starts the client
-// draws the root view with none of the engine's libraries loaded; the first trailer loads
-// them through the web module's plugin and plays, the engine content with the shared OpenGL
-// context the application object made.
+// The web engine only when a web page shows, libmpv only when a video plays: a program started
+// as main() starts the client draws the root view with none of their libraries loaded; the
+// first trailer loads the web engine's through the web module's plugin and plays, the engine
+// content with the shared OpenGL context the application object made; the first film loads
+// libmpv through the video module's plugin and plays on it.
 #include "ApiTestSupport.h"
+#include "PlayerModel.h"
 #include "Processes.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
@@ -22,12 +24,13 @@
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <clocale>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 namespace {
-// Files of the web engine, or of the client's web module, mapped into this process.
-QStringList webLibrariesMapped()
+// Files mapped into this process whose path contains one of `names`.
+QStringList mapped(const QStringList &names)
 {
     QStringList out;
     for (const QByteArray &line : procfs::read(QStringLiteral("/proc/self/maps")).split('\n')) {
@@ -35,12 +38,17 @@ QStringList webLibrariesMapped()
         if (slash < 0)
             continue;
         const QString path = QString::fromLocal8Bit(line.mid(slash));
-        if (path.contains(QLatin1String("WebEngine")) || path.contains(QLatin1String("brinvale_web")))
-            out << path;
+        for (const QString &name : names)
+            if (path.contains(name))
+                out << path;
     }
     out.removeDuplicates();
     return out;
 }
+
+// The web engine's libraries or the client's web module; libmpv or the client's video module.
+const QStringList webFiles = {QStringLiteral("WebEngine"), QStringLiteral("brinvale_web")};
+const QStringList videoFiles = {QStringLiteral("libmpv"), QStringLiteral("brinvale_video")};
 
 QQuickItem *shownTitlePage(QQuickItem *item)
 {
@@ -51,6 +59,55 @@ QQuickItem *shownTitlePage(QQuickItem *item)
             return page;
     return nullptr;
 }
+
+QQuickItem *shownPlayerPage(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->property("player").value<PlayerModel *>())
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *page = shownPlayerPage(child))
+            return page;
+    return nullptr;
+}
+
+// The root view in a window of its own, as main() makes it.
+struct RootWindow
+{
+    explicit RootWindow(const QString &host)
+        : api(host)
+        , updater(&api, 330)
+        , app(&api, &updater)
+    {
+        WebModule::addImportPath(&engine);
+        window.resize(1360, 860);
+    }
+
+    // Shows the root view; true once its first frame is on screen.
+    bool show()
+    {
+        QQmlComponent c(&engine);
+        c.setData("import Brinvale\nimport QtQuick\nRootView {}", QUrl(QStringLiteral("qrc:/tst_webondemand_root.qml")));
+        root.reset(qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&app)}})));
+        if (!root) {
+            qWarning() << c.errorString();
+            return false;
+        }
+        root->setParentItem(window.contentItem());
+        root->setSize(window.size());
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.show();
+        return QTest::qWaitFor([&] { return swapped.size() > 0; }, 20000);
+    }
+
+    QQmlEngine engine;
+    Api api;
+    Updater updater;
+    TessaronApp app;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
 }
 
 class TestWebOnDemand : public QObject
@@ -66,36 +123,43 @@ private slots:
     {
         // The engine finds the shared context: no complaint that it was set up too late.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("WebEngine seems to be initialized")));
-        QQmlEngine engine;
-        WebModule::addImportPath(&engine);
-        Api api(m_standin.host());
-        Updater updater(&api, 330);
-        TessaronApp app(&api, &updater);
-        QQuickWindow window;
-        window.resize(1360, 860);
-        QQmlComponent c(&engine);
-        c.setData("import Brinvale\nimport QtQuick\nRootView {}", QUrl(QStringLiteral("qrc:/tst_webondemand_root.qml")));
-        std::unique_ptr<QQuickItem> root(
-            qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&app)}})));
-        QVERIFY2(root, qPrintable(c.errorString()));
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(swapped.size() > 0, 20000);
-        QVERIFY2(webLibrariesMapped().isEmpty(), qPrintable(webLibrariesMapped().join(QLatin1String(", "))));
+        RootWindow w(m_standin.host());
+        QVERIFY(w.show());
+        QVERIFY2(mapped(webFiles + videoFiles).isEmpty(), qPrintable(mapped(webFiles + videoFiles).join(", ")));
 
         Item item;
         item.id = 1;
-        app.model()->openTitle(item);
-        QQuickItem *page = shownTitlePage(root.get());
+        w.app.model()->openTitle(item);
+        QQuickItem *page = shownTitlePage(w.root.get());
         QVERIFY(page);
         auto *model = page->property("model").value<TitleModel *>();
         QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->trailer()->playing(), 30000);
-        const QStringList mapped = webLibrariesMapped();
-        QVERIFY2(mapped.join(QLatin1Char(' ')).contains(QLatin1String("libQt6WebEngineCore")), qPrintable(mapped.join(", ")));
-        app.model()->goBack();
+        const QStringList loaded = mapped(webFiles);
+        QVERIFY2(loaded.join(QLatin1Char(' ')).contains(QLatin1String("libQt6WebEngineCore")), qPrintable(loaded.join(", ")));
+        w.app.model()->goBack();
+    }
+
+    // The player screen's own engine, as a card's Play button makes it: no engine is set here.
+    void playerLoadsWithTheFirstVideo()
+    {
+        RootWindow w(m_standin.host());
+        QVERIFY(w.show());
+        QVERIFY2(mapped(videoFiles).isEmpty(), qPrintable(mapped(videoFiles).join(", ")));
+
+        w.app.model()->play(1, 0);  // the film whose first source is the stand-in's mp4
+        QQuickItem *page = shownPlayerPage(w.root.get());
+        QVERIFY(page);
+        auto *player = page->property("player").value<PlayerModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(player->started(), 30000);
+        QVERIFY(!player->hasError());
+        QCOMPARE(player->engine()->metaObject()->className(), "MpvEngine");
+        auto *picture = page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 2, 10000);
+        const QStringList loaded = mapped(videoFiles);
+        QVERIFY2(loaded.join(QLatin1Char(' ')).contains(QLatin1String("libmpv.so")), qPrintable(loaded.join(", ")));
+        w.app.model()->goBack();
     }
 };
 
@@ -104,6 +168,7 @@ int main(int argc, char **argv)
     // As main() does.
     WebModule::prepare();
     QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     TestWebOnDemand test;
     return QTest::qExec(&test, argc, argv);
 }
