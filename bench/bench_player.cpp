@@ -446,9 +446,9 @@ int main(int argc, char **argv)
     if (!mpv.isEmpty() && m.cpuPerMinS > 0)
         std::printf(" (%.2fx and %.2fx mpv)", oh.cpuPerMinS / m.cpuPerMinS, os.cpuPerMinS / m.cpuPerMinS);
     std::printf("\n  hardware decoding in use (mpv's hwdec-current): %s\n", qPrintable(hwdec));
-    std::printf("  first play of the process: first frame %.0f ms; its engine made in %.1f ms, video module and"
-                " libmpv loaded with it (a later engine: %.1f ms)\n",
-                firstPlayMs, firstEngineMs, laterEngineMs);
+    std::printf("  first play of the process: first frame %.0f ms; its engine made in %.1f ms, the video module and"
+                " libmpv loaded with it\n",
+                firstPlayMs, firstEngineMs);
 
     // Leaving the player releases the engine.
     std::printf("Resident memory after plays and stops (target: the 10th within 20 MB of the first)\n");
@@ -459,6 +459,7 @@ int main(int argc, char **argv)
         stop();
         afterStop << usage(ourPids()).rssMB;
     }
+    std::printf("  an engine made once the module is loaded: %.1f ms\n", laterEngineMs);
     for (int n : {10, 20})
         if (n <= afterStop.size())
             std::printf("  after the first stop %.1f MB, after stop %d %.1f MB (%+.1f MB)\n", afterStop.first(), n,
