@@ -111,6 +111,18 @@ int webLibrariesMapped()
     return int(files.size());
 }
 
+// Shared libraries mapped into this process; with `only`, those whose path contains it.
+int librariesMapped(const char *only = nullptr)
+{
+    QSet<QByteArray> files;
+    for (const QByteArray &line : procfs::read(QStringLiteral("/proc/self/maps")).split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && line.contains(".so") && (!only || line.contains(only)))
+            files.insert(line.mid(slash));
+    }
+    return int(files.size());
+}
+
 // What the drawn page holds in pictures: decoded images (each counted once), the painted
 // surfaces' own copies at item size, and the hero artwork decoded but not shown.
 void imageCensus(QQuickItem *root, const char *when)
@@ -384,6 +396,7 @@ int child(int argc, char **argv)
 {
     mark("main", nowNs());
     value("rss.main", procfs::residentMB());
+    value("libs.main", librariesMapped());
     const QString host = QString::fromLocal8Bit(argv[2]);
     const bool animate = argc > 3 && qstrcmp(argv[3], "animate") == 0;
     // A launch of its own browses the grid after Home is drawn (it takes a while).
@@ -542,6 +555,8 @@ int child(int argc, char **argv)
     value("webproc", webEngineChildren());
     value("webthreads", webEngineThreads());
     value("weblibs", webLibrariesMapped());
+    value("libs.home", librariesMapped());
+    value("mpvlibs", librariesMapped("libmpv") + librariesMapped("brinvale_video"));
     // Row artwork coming in, the background refresh and the start-up task settle.
     spin(settleMs);
     value("rss.settled", procfs::residentMB());
@@ -858,6 +873,8 @@ int main(int argc, char **argv)
                     ? "web engine RUNNING with Home drawn"
                     : "(no web engine process or thread with Home drawn)");
     std::printf("    web engine libraries mapped with Home drawn: %.0f\n", medianOf(warm, val("weblibs")));
+    std::printf("    libraries mapped at main() %.0f, with Home drawn %.0f (libmpv or the video module among them: %.0f)\n",
+                medianOf(warm, val("libs.main")), medianOf(warm, val("libs.home")), medianOf(warm, val("mpvlibs")));
     std::printf("    application object made                %7.1f ms\n", medianOf(warm, ms("guiapp")));
     std::printf("    application object and fonts           %7.1f ms\n", medianOf(warm, ms("app")));
     std::printf("    QML load (window and Home page built)  %7.1f ms   (load alone %.1f ms)\n",

@@ -2,8 +2,8 @@
 // the same address in the same run: time from Play to the first video frame, resident memory
 // while playing, CPU time per minute of playback; and the application's resident memory after
 // ten and twenty plays and stops, with the curve; CPU per minute with the transport controls
-// shown and hidden; whether mpv decodes in hardware. Run under a display (xvfb-run). Prints
-// figures; asserts nothing.
+// shown and hidden; whether mpv decodes in hardware; what the first play pays for loading the
+// video module (libmpv with it). Run under a display (xvfb-run). Prints figures; asserts nothing.
 // A missing mpv or Haruna is skipped with a line saying so.
 #include "Api.h"
 #include "MpvEngine.h"
@@ -13,6 +13,7 @@
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+#include "VideoModule.h"
 #include "WebModule.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
-#include <mpv/client.h>
+#include <dlfcn.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -275,6 +276,10 @@ int main(int argc, char **argv)
     };
     const double idleMB = usage(ourPids()).rssMB;
 
+    // Making the first engine loads the video module, and libmpv with it.
+    double firstEngineMs = -1;
+    double laterEngineMs = -1;
+    double firstPlayMs = -1;
     // Play as a card's Play button does; the first frame is the window's first frame after the
     // picture has drawn video. Engines run without audio, as the peers do.
     QQuickItem *page = nullptr;
@@ -287,8 +292,13 @@ int main(int argc, char **argv)
         page = visiblePlayerPage(root);
         if (!page)
             return r;
-        page->property("player").value<PlayerModel *>()->setEngineFactory(
-            [] { return static_cast<PlayerEngine *>(new MpvEngine(MpvEngine::Options{QStringLiteral("null")})); });
+        page->property("player").value<PlayerModel *>()->setEngineFactory([&] {
+            QElapsedTimer made;
+            made.start();
+            PlayerEngine *e = VideoModule::makeEngine(&engine, {{"audioOutput", "null"}});
+            (firstEngineMs < 0 ? firstEngineMs : laterEngineMs) = made.nsecsElapsed() / 1e6;
+            return e;
+        });
         QQuickItem *picture = nullptr;
         if (!waitFor([&] {
                 picture = page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
@@ -298,6 +308,8 @@ int main(int argc, char **argv)
         const int drawn = frames;
         waitFor([&] { return frames > drawn; }, 2000);
         r.firstFrameMs = t.nsecsElapsed() / 1e6;
+        if (firstPlayMs < 0)
+            firstPlayMs = r.firstFrameMs;
         if (measureMs > 0)
             measurePlaying(ourPids, measureMs, r);
         return r;
@@ -336,12 +348,21 @@ int main(int argc, char **argv)
     QString hwdec;
     const auto readHwdec = [&] {
         auto *model = page ? page->property("player").value<PlayerModel *>() : nullptr;
-        auto *mpvEngine = model ? qobject_cast<MpvEngine *>(model->engine()) : nullptr;
-        if (!mpvEngine || !mpvEngine->core())
+        PlayerEngine *e = model ? model->engine() : nullptr;
+        if (!e || qstrcmp(e->metaObject()->className(), "MpvEngine") != 0)
             return;
-        char *current = mpv_get_property_string(mpvEngine->core()->handle, "hwdec-current");
+        auto *mpvEngine = static_cast<MpvEngine *>(e);
+        // libmpv's own calls, found once the module has loaded it: linking it would load it
+        // at start and take its cost out of the first play.
+        using GetString = char *(*)(mpv_handle *, const char *);
+        using Free = void (*)(void *);
+        auto getString = reinterpret_cast<GetString>(dlsym(RTLD_DEFAULT, "mpv_get_property_string"));
+        auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "mpv_free"));
+        if (!mpvEngine->core() || !getString || !release)
+            return;
+        char *current = getString(mpvEngine->core()->handle, "hwdec-current");
         hwdec = current ? QString::fromUtf8(current) : QStringLiteral("(unknown)");
-        mpv_free(current);
+        release(current);
     };
 
     QList<Result> ours, mpvRuns, harunaRuns, hidden, shown;
@@ -425,6 +446,9 @@ int main(int argc, char **argv)
     if (!mpv.isEmpty() && m.cpuPerMinS > 0)
         std::printf(" (%.2fx and %.2fx mpv)", oh.cpuPerMinS / m.cpuPerMinS, os.cpuPerMinS / m.cpuPerMinS);
     std::printf("\n  hardware decoding in use (mpv's hwdec-current): %s\n", qPrintable(hwdec));
+    std::printf("  first play of the process: first frame %.0f ms; its engine made in %.1f ms, the video module and"
+                " libmpv loaded with it\n",
+                firstPlayMs, firstEngineMs);
 
     // Leaving the player releases the engine.
     std::printf("Resident memory after plays and stops (target: the 10th within 20 MB of the first)\n");
@@ -435,6 +459,7 @@ int main(int argc, char **argv)
         stop();
         afterStop << usage(ourPids()).rssMB;
     }
+    std::printf("  an engine made once the module is loaded: %.1f ms\n", laterEngineMs);
     for (int n : {10, 20})
         if (n <= afterStop.size())
             std::printf("  after the first stop %.1f MB, after stop %d %.1f MB (%+.1f MB)\n", afterStop.first(), n,

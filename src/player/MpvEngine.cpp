@@ -325,3 +325,15 @@ void MpvEngine::updateControl()
     case Control::None: break;
     }
 }
+
+double MpvEngine::videoAspect() const
+{
+    if (!m_core)
+        return 0;
+    int64_t w = 0;
+    int64_t h = 0;
+    if (mpv_get_property(m_core->handle, "dwidth", MPV_FORMAT_INT64, &w) < 0
+        || mpv_get_property(m_core->handle, "dheight", MPV_FORMAT_INT64, &h) < 0 || w <= 0 || h <= 0)
+        return 0;
+    return double(w) / double(h);
+}

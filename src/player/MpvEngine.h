@@ -57,6 +57,7 @@ public:
     bool paused() const override { return m_paused; }
     void setVolume(double v) override;
     void setMuted(bool m) override;
+    double videoAspect() const override;
 
     std::shared_ptr<MpvCore> core() const { return m_core; }
     // mpv's video output needs the surface's render context before a file opens: the surface

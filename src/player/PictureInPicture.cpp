@@ -1,11 +1,8 @@
 #include "PictureInPicture.h"
 
-#include "MpvEngine.h"
-
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
-#include <mpv/client.h>
 
 #include <algorithm>
 #include <cmath>
@@ -217,14 +214,9 @@ void PictureInPicture::keepAspect()
 
 void PictureInPicture::readAspect()
 {
-    auto *mpv = qobject_cast<MpvEngine *>(m_engine.data());
-    if (!mpv || !mpv->core())
-        return;
-    int64_t w = 0;
-    int64_t h = 0;
-    if (mpv_get_property(mpv->core()->handle, "dwidth", MPV_FORMAT_INT64, &w) >= 0
-        && mpv_get_property(mpv->core()->handle, "dheight", MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
-        setAspect(qreal(w) / qreal(h));
+    const double aspect = m_engine ? m_engine->videoAspect() : 0;
+    if (aspect > 0)
+        setAspect(aspect);
 }
 
 QRect PictureInPicture::available() const

@@ -1,4 +1,5 @@
 import Brinvale
+import Brinvale.Video
 import QtQuick
 
 // The small floating window of picture-in-picture: the video alone, with play/pause and a

@@ -43,6 +43,8 @@ public:
     virtual void setVolume(double v) { if (v != m_volume) { m_volume = v; emit volumeChanged(); } }
     virtual bool muted() const { return m_muted; }
     virtual void setMuted(bool m) { if (m != m_muted) { m_muted = m; emit mutedChanged(); } }
+    // The picture's width over its height as shown; 0 while unknown or where nothing is drawn.
+    virtual double videoAspect() const { return 0; }
 
 signals:
     // The file is loaded; duration is NaN when the engine knows none (a live stream).

@@ -1,8 +1,10 @@
 #include "PlayerModel.h"
 
 #include "Api.h"
-#include "MpvEngine.h"
 #include "ServiceKeys.h"
+#include "VideoModule.h"
+
+#include <QQmlEngine>
 
 #include <cmath>
 #include <limits>
@@ -27,7 +29,8 @@ QString L(const char *utf8) { return QString::fromUtf8(utf8); }
 
 PlayerModel::PlayerModel(QObject *parent)
     : QObject(parent)
-    , m_factory([] { return static_cast<PlayerEngine *>(new MpvEngine); })
+    // The real engine loads with the first video, in the engine of the screen that plays it.
+    , m_factory([this] { return VideoModule::makeEngine(qmlEngine(this)); })
     , m_timers(std::make_shared<PlayerTimers>())
 {
 }
@@ -139,6 +142,10 @@ void PlayerModel::play(qint64 index)
     setIsVideo(true);
     setEmbedUrl(QUrl());
     PlayerEngine *e = m_factory();
+    if (!e) {
+        advance();
+        return;
+    }
     m_bag = {
         connect(e, &PlayerEngine::ready, this, &PlayerModel::engineReady),
         connect(e, &PlayerEngine::failed, this, &PlayerModel::engineFailed),

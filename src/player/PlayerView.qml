@@ -30,10 +30,19 @@ Rectangle {
         engine: page.videoShown ? player.engine : null
         view: stage
     }
-    // The small window exists only while picture-in-picture is on.
+    // The small window exists only while picture-in-picture is on. Loaded by file name, as
+    // the video surface is: both draw through the video module, which loads with the first video.
     Loader {
-        active: pip.windowWanted
-        sourceComponent: PictureInPictureWindow { controller: pip }
+        id: pipLoader
+        readonly property bool wanted: pip.windowWanted
+        function sync() {
+            if (wanted && !item)
+                setSource(Qt.resolvedUrl("PictureInPictureWindow.qml"), { controller: pip })
+            else if (!wanted)
+                source = ""
+        }
+        onWantedChanged: sync()
+        Component.onCompleted: sync()
     }
 
     PlayerChrome {
@@ -185,16 +194,27 @@ Rectangle {
 
             Rectangle { anchors.fill: parent; color: "black"; visible: !page.videoShown }
 
+            // The video module (libmpv) is loaded with the first video, never before.
             Loader {
                 id: videoLoader
                 objectName: "videoLoader"
                 anchors.fill: parent
-                active: page.videoShown
-                sourceComponent: VideoSurface {
-                    model: player
-                    chrome: chromeState.chrome
-                    pictureEngine: pip.mainEngine
-                    onPictureInPictureRequested: pip.start()
+                readonly property bool wanted: page.videoShown
+                function sync() {
+                    if (wanted && !item)
+                        setSource(Qt.resolvedUrl("VideoSurface.qml"),
+                                  { model: player, chrome: chromeState.chrome, pictureEngine: pip.mainEngine })
+                    else if (!wanted)
+                        source = ""
+                }
+                onWantedChanged: sync()
+                Component.onCompleted: sync()
+                Binding { target: videoLoader.item; property: "chrome"; value: chromeState.chrome; when: videoLoader.item !== null }
+                Binding { target: videoLoader.item; property: "pictureEngine"; value: pip.mainEngine; when: videoLoader.item !== null }
+                Connections {
+                    target: videoLoader.item
+                    ignoreUnknownSignals: true
+                    function onPictureInPictureRequested() { pip.start() }
                 }
             }
 

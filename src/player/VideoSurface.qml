@@ -1,4 +1,5 @@
 import Brinvale
+import Brinvale.Video
 import QtQuick
 
 // The native picture, fitted with bars, under transport controls of our own: play/pause,

@@ -17,8 +17,20 @@ for f in "$program" "$desktop" "$icon" "$metainfo"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 [ -x "$program" ] || fail "the program is not executable"
-# The web pages' module, which the program loads from beside itself.
-[ -n "$(find "$prefix" -path '*/brinvale/qml/Brinvale/Web/qmldir')" ] || fail "the web module is not installed"
+# The web pages' and the player's modules, which the program loads from beside itself: each
+# finds its libraries, and what it takes from the program the program exports.
+exported=$(nm -D --defined-only "$program" | awk '{print $NF}')
+for module in Web Video; do
+  qmldir=$(find "$prefix" -path "*/brinvale/qml/Brinvale/$module/qmldir")
+  [ -n "$qmldir" ] || fail "the module Brinvale.$module is not installed"
+  for lib in "$(dirname "$qmldir")"/*.so; do
+    [ -f "$lib" ] || fail "the module Brinvale.$module has no library"
+    ! ldd "$lib" | grep 'not found' || fail "$(basename "$lib") misses libraries"
+    for symbol in $(LC_ALL=C ldd -r "$lib" 2>&1 | sed -n 's/^undefined symbol: \([^[:space:]]*\).*/\1/p'); do
+      grep -qxF "$symbol" <<<"$exported" || fail "$(basename "$lib") needs $symbol, which the program does not export"
+    done
+  done
+done
 
 # Warnings count as failures too.
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"

@@ -1,12 +1,14 @@
 // needs-display
 // plain-build-only: the web engine's own code trips AddressSanitizer (new-delete-type-mismatch
 // inside QtWebEngineCore when a view is destroyed), not ours.
-// The web engine only when a web page shows: a program started as main() starts the client
-// draws the root view with none of the engine's libraries loaded; the first trailer loads
-// them through the web module's plugin and plays, the engine content with the shared OpenGL
-// context the application object made.
+// The web engine only when a web page shows, libmpv only when a video plays: a program started
+// as main() starts the client draws the root view with none of their libraries loaded; the
+// first trailer loads the web engine's through the web module's plugin and plays, the engine
+// content with the shared OpenGL context the application object made; the first film loads
+// libmpv through the video module's plugin and plays on it.
 #include "ApiTestSupport.h"
 #include "AppOnStandin.h"
+#include "PlayerModel.h"
 #include "Processes.h"
 #include "StandinFixture.h"
 #include "TrailerController.h"
@@ -19,12 +21,13 @@
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <clocale>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 namespace {
-// Files of the web engine, or of the client's web module, mapped into this process.
-QStringList webLibrariesMapped()
+// Files mapped into this process whose path contains one of `names`.
+QStringList mapped(const QStringList &names)
 {
     QStringList out;
     for (const QByteArray &line : procfs::read(QStringLiteral("/proc/self/maps")).split('\n')) {
@@ -32,12 +35,55 @@ QStringList webLibrariesMapped()
         if (slash < 0)
             continue;
         const QString path = QString::fromLocal8Bit(line.mid(slash));
-        if (path.contains(QLatin1String("WebEngine")) || path.contains(QLatin1String("brinvale_web")))
-            out << path;
+        for (const QString &name : names)
+            if (path.contains(name))
+                out << path;
     }
     out.removeDuplicates();
     return out;
 }
+
+// The web engine's libraries or the client's web module; libmpv or the client's video module.
+const QStringList webFiles = {QStringLiteral("WebEngine"), QStringLiteral("brinvale_web")};
+const QStringList videoFiles = {QStringLiteral("libmpv"), QStringLiteral("brinvale_video")};
+
+QQuickItem *shownPlayerPage(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->property("player").value<PlayerModel *>())
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *page = shownPlayerPage(child))
+            return page;
+    return nullptr;
+}
+
+// The root view in a window of its own, as main() makes it.
+struct RootWindow
+{
+    explicit RootWindow(const QString &host) : client(host)
+    {
+        WebModule::addImportPath(&engine);
+        window.resize(1360, 860);
+    }
+
+    // Shows the root view; true once its first frame is on screen.
+    bool show()
+    {
+        root = client.rootView(engine, window, QUrl(QStringLiteral("qrc:/tst_webondemand_root.qml")));
+        if (!root)
+            return false;
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.show();
+        return QTest::qWaitFor([&] { return swapped.size() > 0; }, 20000);
+    }
+
+    QQmlEngine engine;
+    AppOnStandin client;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
 }
 
 class TestWebOnDemand : public QObject
@@ -53,25 +99,38 @@ private slots:
     {
         // The engine finds the shared context: no complaint that it was set up too late.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("WebEngine seems to be initialized")));
-        QQmlEngine engine;
-        WebModule::addImportPath(&engine);
-        AppOnStandin client(m_standin.host());
-        QQuickWindow window;
-        window.resize(1360, 860);
-        const std::unique_ptr<QQuickItem> root =
-            client.rootView(engine, window, QUrl(QStringLiteral("qrc:/tst_webondemand_root.qml")));
-        QVERIFY(root);
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(swapped.size() > 0, 20000);
-        QVERIFY2(webLibrariesMapped().isEmpty(), qPrintable(webLibrariesMapped().join(QLatin1String(", "))));
+        RootWindow w(m_standin.host());
+        QVERIFY(w.show());
+        QVERIFY2(mapped(webFiles + videoFiles).isEmpty(), qPrintable(mapped(webFiles + videoFiles).join(", ")));
 
-        TitleModel *model = client.openTitle(root.get(), 1);
+        TitleModel *model = w.client.openTitle(w.root.get(), 1);
         QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->trailer()->playing(), 30000);
-        const QStringList mapped = webLibrariesMapped();
-        QVERIFY2(mapped.join(QLatin1Char(' ')).contains(QLatin1String("libQt6WebEngineCore")), qPrintable(mapped.join(", ")));
-        client.app.model()->goBack();
+        const QStringList loaded = mapped(webFiles);
+        QVERIFY2(loaded.join(QLatin1Char(' ')).contains(QLatin1String("libQt6WebEngineCore")), qPrintable(loaded.join(", ")));
+        w.client.app.model()->goBack();
+    }
+
+    // The player screen's own engine, as a card's Play button makes it: no engine is set here.
+    void playerLoadsWithTheFirstVideo()
+    {
+        RootWindow w(m_standin.host());
+        QVERIFY(w.show());
+        QVERIFY2(mapped(videoFiles).isEmpty(), qPrintable(mapped(videoFiles).join(", ")));
+
+        w.client.app.model()->play(1, 0);  // the film whose first source is the stand-in's mp4
+        QQuickItem *page = shownPlayerPage(w.root.get());
+        QVERIFY(page);
+        auto *player = page->property("player").value<PlayerModel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(player->started(), 30000);
+        QVERIFY(!player->hasError());
+        QCOMPARE(player->engine()->metaObject()->className(), "MpvEngine");
+        auto *picture = page->findChild<QQuickItem *>(QStringLiteral("videoPicture"));
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("framesShown").toInt() > 2, 10000);
+        const QStringList loaded = mapped(videoFiles);
+        QVERIFY2(loaded.join(QLatin1Char(' ')).contains(QLatin1String("libmpv.so")), qPrintable(loaded.join(", ")));
+        w.client.app.model()->goBack();
     }
 };
 
@@ -80,6 +139,7 @@ int main(int argc, char **argv)
     // As main() does.
     WebModule::prepare();
     QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     TestWebOnDemand test;
     return QTest::qExec(&test, argc, argv);
 }

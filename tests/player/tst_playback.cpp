@@ -1,12 +1,12 @@
 // needs-display
 // Real playback: libmpv drawing into the player screen, against the stand-in over TLS.
 #include "ApiTestSupport.h"
-#include "MpvEngine.h"
 #include "PictureInPicture.h"
 #include "PlayerModel.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+#include "VideoModule.h"
 #include "WebModule.h"
 
 #include <QJsonDocument>
@@ -78,8 +78,8 @@ class TestPlayback : public QObject
                                    {"playId", id},
                                    {"playEpisode", episode}});
         auto *model = o->property("player").value<PlayerModel *>();
-        model->setEngineFactory([] {
-            return static_cast<PlayerEngine *>(new MpvEngine(MpvEngine::Options{QStringLiteral("null"), QStringLiteral("no")}));
+        model->setEngineFactory([engine = m_engine.get()] {
+            return VideoModule::makeEngine(engine, {{"audioOutput", "null"}, {"hardwareDecoding", "no"}});
         });
         model->setCountdownStep(countdownStepMs);
         auto *item = qobject_cast<QQuickItem *>(o);

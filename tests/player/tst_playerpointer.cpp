@@ -6,12 +6,12 @@
 // hint under the pointer get theirs.
 #include "ApiTestSupport.h"
 #include "FakeEngine.h"
-#include "MpvEngine.h"
 #include "PlayerChrome.h"
 #include "PlayerModel.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
 #include "Updater.h"
+#include "VideoModule.h"
 #include "WebModule.h"
 
 #include <QGuiApplication>
@@ -70,8 +70,8 @@ class TestPlayerPointer : public QObject
         });
         if (!page)
             return nullptr;
-        page->property("player").value<PlayerModel *>()->setEngineFactory([] {
-            return static_cast<PlayerEngine *>(new MpvEngine(MpvEngine::Options{QStringLiteral("null")}));
+        page->property("player").value<PlayerModel *>()->setEngineFactory([engine = m_engine.get()] {
+            return VideoModule::makeEngine(engine, {{"audioOutput", "null"}});
         });
         return page;
     }
