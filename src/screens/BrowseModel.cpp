@@ -200,6 +200,8 @@ QCoro::Task<void> BrowseModel::load(qint64 p, bool keepShown)
         m_items.clear();
         m_total = 0;
     }
+    if (p > 1 || !keepShown)
+        m_pageWanted = p > 1 ? p : 0;
     emit stateChanged();
 
     const Fields fields = catalogFields(p);
@@ -239,6 +241,7 @@ QCoro::Task<void> BrowseModel::load(qint64 p, bool keepShown)
                     batch.append(shown[i]);
             m_items.setItems(std::move(batch));
         } else {
+            m_pageWanted = 0;
             m_page = p;
             m_hasMore = (*data)["has_more"].toBool();
             if (m_refreshing)
@@ -249,10 +252,14 @@ QCoro::Task<void> BrowseModel::load(qint64 p, bool keepShown)
     } else {
         m_error = failure;
         m_loading = false;
+        m_pageWanted = 0;
     }
     m_refreshing = false;
     emit stateChanged();
     emit loadFinished(token, true);
+    // The later cards were kept, but the page being read below them was dropped: ask again.
+    if (self && m_pageWanted > 0 && m_pageWanted == m_page + 1 && m_hasMore && !m_error)
+        load(m_pageWanted);
 }
 
 QCoro::Task<void> BrowseModel::loadFilters()

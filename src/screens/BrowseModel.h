@@ -176,6 +176,9 @@ private:
     bool m_keepShown = false;
     // The newest read is such a first-page read.
     bool m_refreshing = false;
+    // A next page asked for whose answer has not been taken yet (0: none). A new read of the
+    // first page drops that answer, so the page is asked for again once the new read is in.
+    qint64 m_pageWanted = 0;
     qint64 m_total = 0;
     qint64 m_page = 1;
     bool m_hasMore = false;

@@ -121,6 +121,39 @@ struct Api::CookieWait
     void await_resume() const noexcept {}
 };
 
+// Waits for the turn to send a write that replaces the session (or for the client to go).
+struct Api::SessionTurn
+{
+    Api *api;
+    // Takes a free turn at once. A waiter is woken with the turn already handed to it, or by
+    // the client going away (and then must not touch it).
+    bool await_ready() const noexcept
+    {
+        if (api->m_closing)
+            return true;
+        if (api->m_sessionTurnTaken)
+            return false;
+        api->m_sessionTurnTaken = true;
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> h) { api->m_sessionWaiters.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+// Hands the turn on when the write that holds it ends, however it ends.
+struct Api::SessionTurnHold
+{
+    explicit SessionTurnHold(Api *a) : api(a) {}
+    SessionTurnHold(const SessionTurnHold &) = delete;
+    SessionTurnHold &operator=(const SessionTurnHold &) = delete;
+    QPointer<Api> api;
+    ~SessionTurnHold()
+    {
+        if (api)
+            api->passSessionTurn();
+    }
+};
+
 Api::Api(const QString &host, QObject *parent) : QObject(parent), m_host(host)
 {
     m_nam = new QNetworkAccessManager(this);
@@ -140,6 +173,8 @@ Api::~Api()
     // transfers; they see m_closing and throw.
     m_closing = true;
     wakeCookieWaiters();
+    for (std::coroutine_handle<> h : std::exchange(m_sessionWaiters, {}))
+        QTimer::singleShot(0, [h] { h.resume(); });
     const auto replies = findChildren<QNetworkReply *>();
     for (QNetworkReply *r : replies) {
         if (!r->isFinished())
@@ -408,9 +443,35 @@ QCoro::Task<J> Api::get(QString action, Fields fields)
     co_return data;
 }
 
+bool Api::replacesSession(const QString &action)
+{
+    return action == QLatin1String("login") || action == QLatin1String("register")
+        || action == QLatin1String("logout");
+}
+
+void Api::passSessionTurn()
+{
+    if (m_sessionWaiters.empty()) {
+        m_sessionTurnTaken = false;
+        return;
+    }
+    // The turn stays taken and goes to the next waiter, so no write that starts meanwhile
+    // can slip in ahead of it.
+    const std::coroutine_handle<> next = m_sessionWaiters.front();
+    m_sessionWaiters.pop_front();
+    QTimer::singleShot(0, [next] { next.resume(); });
+}
+
 QCoro::Task<J> Api::post(QString action, Fields fields)
 {
     QPointer<Api> self(this);
+    std::optional<SessionTurnHold> turn;
+    if (replacesSession(action)) {
+        co_await SessionTurn{this};
+        if (!alive(self))
+            throw unreachable();
+        turn.emplace(this);
+    }
     invalidateCache(fields);
     m_revalidating.clear();
 

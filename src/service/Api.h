@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <coroutine>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -110,6 +111,8 @@ signals:
 
 private:
     struct CookieWait;
+    struct SessionTurn;
+    struct SessionTurnHold;
 
     static ApiError unreachable();
     QNetworkAccessManager *writeManager();
@@ -120,6 +123,9 @@ private:
     void setRegistrationOpen(bool open);
 
     void wakeCookieWaiters();
+    // True for the writes after which the service hands out a new session (cookie and token).
+    static bool replacesSession(const QString &action);
+    void passSessionTurn();
 
     QString m_host;
     QNetworkAccessManager *m_nam = nullptr;
@@ -137,4 +143,8 @@ private:
     AnswerCache m_answers;
     CookieStore *m_cookies = nullptr;
     std::vector<std::coroutine_handle<>> m_cookieWaiters;
+    // Writes that replace the session go one at a time: one sent beside another carries the
+    // session the other is replacing, and is refused (and its resend can be too).
+    bool m_sessionTurnTaken = false;
+    std::deque<std::coroutine_handle<>> m_sessionWaiters;
 };

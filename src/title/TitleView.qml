@@ -423,31 +423,49 @@ Rectangle {
                         color: Theme.textMuted
                         font: Fonts.system(14)
                     }
-                    // As tall as the whole list, but only the rows near the page's viewport are made:
-                    // the list view is that stretch of it, moved along as the page scrolls.
+                    // As tall as the whole list, but only the rows near the page's viewport are made,
+                    // each at its exact place: a row is one of two heights (with or without a progress
+                    // bar), so the list's height and the rows' places are known before any row is.
                     Item {
                         id: episodeList
                         objectName: "episodeList"
                         readonly property bool shown: page.model.seasonCount > 0 && !page.model.episodesLoading && page.model.episodes.count > 0
                         visible: shown
                         width: Math.min(980, parent.width)
-                        height: shown ? episodeView.contentHeight : 0
+                        height: shown ? episodeWindow.totalHeight : 0
                         readonly property real offset: sections.y + seasonsSection.y + y
-                        ListView {
-                            id: episodeView
-                            objectName: "episodeView"
-                            width: parent.width
-                            height: scroller.height
-                            y: Math.max(0, Math.min(scroller.contentY - episodeList.offset, parent.height - height))
-                            contentY: originY + y
-                            interactive: false
+                        EpisodeWindowModel {
+                            id: episodeWindow
+                            source: page.model.episodes
+                            plainHeight: episodeList.rowHeight(false)
+                            barHeight: episodeList.rowHeight(true)
                             spacing: 10
-                            model: page.model.episodes
-                            delegate: EpisodeRow {
-                                required property var episodeId
-                                objectName: "episodeRow"
-                                width: episodeView.width
-                                onPlay: page.model.playEpisodeId(episodeId)
+                            viewTop: scroller.contentY - episodeList.offset
+                            viewHeight: scroller.height
+                        }
+                        // As EpisodeRow lays itself out: 12 above and below, the 46-high badge beside the
+                        // title, 3, the subtitle and, with a bar, 3 and the bar's 7.
+                        function rowHeight(bar) {
+                            const text = titleProbe.implicitHeight + 3 + subtitleProbe.implicitHeight + (bar ? 3 + 7 : 0)
+                            return 24 + Math.max(46, text)
+                        }
+                        // One line in each of the row's two text styles.
+                        Text { id: titleProbe; visible: false; textFormat: Text.PlainText; text: "Ag"; font: Fonts.system(16, Font.DemiBold) }
+                        Text { id: subtitleProbe; visible: false; textFormat: Text.PlainText; text: "Ag"; font: Fonts.system(13) }
+                        Item {
+                            objectName: "episodeView"
+                            anchors.fill: parent
+                            Repeater {
+                                model: episodeWindow
+                                delegate: EpisodeRow {
+                                    required property var episodeId
+                                    required property int index
+                                    objectName: "episodeRow"
+                                    y: episodeWindow.rowTop(episodeWindow.first + index)
+                                    width: episodeList.width
+                                    height: showBar ? episodeWindow.barHeight : episodeWindow.plainHeight
+                                    onPlay: page.model.playEpisodeId(episodeId)
+                                }
                             }
                         }
                     }

@@ -102,7 +102,9 @@ Item {
                 const end = flick.originY + flick.contentHeight - flick.height
                 verify(end - flick.originY > 200, "the page scrolls: " + (end - flick.originY))
                 flick.contentY = end - 40
-                // A grid that pages in as it scrolls settles first.
+                // A grid that pages in as it scrolls settles first (the cards that came into view
+                // ask for the next page from the event loop).
+                wait(0)
                 tryVerify(() => !model.loading, 10000)
                 waitForRendering(page)
             }
@@ -120,13 +122,35 @@ Item {
             // The page reads again on its return; the answer changes nothing that shows.
             tryVerify(() => spy.count > 0 && !model.loading, 10000)
             waitForRendering(page)
-            const reread = snapshot(page, data)
-            if (data.tab === Tab.Movies) {
-                // The grid's footer can follow the new read's paging state; the place holds.
-                compare(reread.contentY, before.contentY, "after the page's new read")
-            } else {
-                compare(JSON.stringify(reread), JSON.stringify(before), "after the page's new read")
-            }
+            compare(JSON.stringify(snapshot(page, data)), JSON.stringify(before), "after the page's new read")
+        }
+
+        // Left while its next page is read: the new read on return drops that answer, and the
+        // grid asks for the page again, so it goes on paging where it stands.
+        function test_gridPagingGoesOnAfterThePop() {
+            const root = createTemporaryObject(rootComponent, top)
+            if (fixture.live.model.tab !== Tab.Movies)
+                fixture.live.model.select(Tab.Movies)
+            const page = findChild(root, "screen").item
+            const model = page.browseModel
+            const flick = page.grid
+            tryVerify(() => !model.loading && model.items.count > 0, 10000)
+            waitForRendering(page)
+            wait(0)
+            tryVerify(() => !model.loading, 10000)
+            const count = model.items.count
+            verify(model.hasMore)
+            verify(fixture.script("catalog", { delay_ms: 1000 }))
+            flick.contentY = flick.originY + flick.contentHeight - flick.height
+            tryVerify(() => model.showBottomLoader, 5000)
+            const place = flick.contentY
+
+            fixture.openLiveTitle(1)
+            waitForRendering(root)
+            fixture.live.model.goBack()
+            tryVerify(() => model.items.count > count, 10000)
+            tryVerify(() => !model.loading && !model.showBottomLoader, 10000)
+            compare(flick.contentY, place)
         }
 
         function titlePage(root) {

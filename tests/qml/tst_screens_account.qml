@@ -15,6 +15,7 @@ Item {
     }
 
     SignalSpy { id: submits; signalName: "submitted" }
+    SignalSpy { id: signOuts; signalName: "signedOut" }
 
     TestCase {
         name: "AccountView"
@@ -71,16 +72,36 @@ Item {
         }
 
         // Return again while the sign-in runs (the button is off, the key is not): the second
-        // submit finds the password still there, sends it, and leaves no message behind.
-        function test_secondReturnWhileSigningIn() {
+        // submit finds the password still there, sends it, and leaves no message behind, also
+        // when the service no longer knows the session the client holds (both logins are then
+        // refused once and sent again after a new bootstrap). Logins are scripted in the order
+        // they arrive: the first is held 300 ms; the third (the second form's once its turn
+        // comes, or a resend) `third_ms`.
+        function test_secondReturnWhileSigningIn_data() {
+            return [
+                { tag: "known session", expired: false, third_ms: 0 },
+                { tag: "expired session", expired: true, third_ms: 1500 },
+            ]
+        }
+
+        function test_secondReturnWhileSigningIn(data) {
             const page = createTemporaryObject(accountComponent, top)
             const email = findChild(page, "emailField").input
             const password = findChild(page, "passwordField").input
             const message = findChild(page, "message")
+            // A guest session the service knows, then (for the second row) forgotten by it.
+            signOuts.clear()
+            signOuts.target = page.account
+            page.account.requestSignOut()
+            tryCompare(signOuts, "count", 1, 10000)
+            if (data.expired)
+                verify(fixture.resetService())
             submits.clear()
             submits.target = page.account
             const loginsBefore = fixture.requests("login")
             verify(fixture.script("login", { delay_ms: 300 }))
+            verify(fixture.script("login", { delay_ms: 0 }))
+            verify(fixture.script("login", { delay_ms: data.third_ms }))
             email.forceActiveFocus()
             type("demo@brinvale.test")
             password.forceActiveFocus()
@@ -92,18 +113,19 @@ Item {
             keyClick(Qt.Key_Return)
             compare(message.text, "")
             tryCompare(submits, "count", 2, 10000)
+            compare(message.text, "")
+            compare(submits.signalArguments[0][0], true)
+            compare(submits.signalArguments[1][0], true)
+            verify(fixture.live.api.signedIn)
             verify(findChild(page, "header").visible)
-            // The second login races the first one's new session; when the service refuses it,
-            // its own message is what shows, never a false validation message.
-            verify(message.text !== "Enter your password.", message.text)
             compare(page.account.password, "")
             compare(password.text, "")
-            // Other tests share the service, and a login may be sent again once after a fresh bootstrap.
             verify(fixture.requests("login") - loginsBefore >= 2)
 
             mouseClick(findChild(page, "signOutButton"))
             tryVerify(() => findChild(page, "form").visible, 10000)
-            verify(message.text !== "Enter your password.", message.text)
+            compare(message.text, "")
+            verify(!message.visible)
         }
 
         function test_createAccountMessages() {

@@ -128,18 +128,60 @@ Item {
             verify(rows.length < 40, rows.length)
             verify(rows.some(r => r.episode.number === 1))
             // At the page's end the last episode is there, above the sections that follow.
-            // The list's height is an estimate until rows near the end are made, so the page's end
-            // can move once: scroll there again as a person would.
-            tryVerify(() => {
-                page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
-                return itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000)
-            }, 10000)
+            // The list's height is exact, so one move to the page's end is enough.
+            page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
+            tryVerify(() => itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000))
             rows = itemsNamed(view, "episodeRow")
             verify(rows.length < 40, rows.length)
             const last = rows.find(r => r.episode.number === 10000)
             const bottom = last.mapToItem(page, 0, last.height).y
             verify(bottom <= page.height && bottom > 0, bottom)
             verify(!rows.some(r => r.episode.number === 1))
+        }
+
+        // Rows of two heights (every third episode has a progress bar): the list is as tall as
+        // its rows, each row sits where the ones above it end, and scrolling the page through it
+        // prints no warning (no binding loop between the list's height and its place).
+        function test_episodeRowsOfTwoHeights() {
+            failOnWarning(/Binding loop detected/)
+            let items = []
+            for (let i = 1; i <= 300; ++i)
+                items.push({ id: 310000 + i, season: 1, episode: i, name: "Episode name " + i,
+                             duration_seconds: 1200, position_seconds: i % 3 === 0 ? 600 : 0 })
+            fixture.clearAnswerCache()
+            verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
+                id: 9404, title: "Two Heights", type: "series", seasons: [1] } }) }))
+            verify(fixture.script("episodes", { body: JSON.stringify({ ok: true, data: { items: items } }) }))
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 9404)
+            tryVerify(() => page.model.hasItem && !page.model.episodesLoading && page.model.episodes.count === 300, 20000)
+            const list = findChild(page, "episodeList")
+            const start = page.scroller.contentY
+            let seen = {}
+            for (let y = 0; ; y += 250) {
+                page.scroller.contentY = Math.min(y, page.scroller.contentHeight - page.scroller.height)
+                wait(0)
+                const rows = itemsNamed(list, "episodeRow").sort((a, b) => a.episode.number - b.episode.number)
+                verify(rows.length > 0 && rows.length < 40, rows.length)
+                for (let i = 0; i < rows.length; ++i) {
+                    const r = rows[i]
+                    seen[r.episode.number] = true
+                    compare(r.height, r.implicitHeight, "row " + r.episode.number)
+                    if (i > 0) {
+                        compare(rows[i].episode.number, rows[i - 1].episode.number + 1)
+                        const gap = r.mapToItem(list, 0, 0).y - rows[i - 1].mapToItem(list, 0, rows[i - 1].height).y
+                        compare(gap, 10, "above row " + r.episode.number)
+                    }
+                }
+                if (page.scroller.contentY >= page.scroller.contentHeight - page.scroller.height)
+                    break
+            }
+            for (let n = 1; n <= 300; ++n)
+                verify(seen[n], "row " + n + " was never made")
+            // The last row ends where the list ends.
+            const rows = itemsNamed(list, "episodeRow")
+            const last = rows.find(r => r.episode.number === 300)
+            compare(last.mapToItem(list, 0, last.height).y, list.height)
         }
 
         // Cast and crew, reviews and similar titles as the page draws them from one answer.

@@ -218,24 +218,47 @@ private slots:
     }
 
     // A second submit while the first runs finds the password still there and sends it too;
-    // no validation message is left once both have answered.
+    // no message is left once both have answered, also when the service has forgotten the
+    // session the client holds (each login is then refused once and sent again after a new
+    // bootstrap). Logins are scripted in the order they arrive: the first held 200 ms, the
+    // third `third_ms`.
+    void secondSubmitWhileSigningIn_data()
+    {
+        QTest::addColumn<bool>("forgotten");
+        QTest::addColumn<int>("thirdMs");
+        QTest::addColumn<int>("logins");
+        // One after the other: the second login carries the session the first one made.
+        QTest::newRow("known session") << false << 0 << 2;
+        // The first is refused, sent again after a bootstrap, and only then the second goes.
+        QTest::newRow("forgotten session") << true << 1500 << 3;
+    }
+
     void secondSubmitWhileSigningIn()
     {
+        QFETCH(bool, forgotten);
+        QFETCH(int, thirdMs);
+        QFETCH(int, logins);
+        QCoro::waitFor(m_api->bootstrap());
+        QVERIFY(!m_api->csrf().isEmpty());
+        if (forgotten)
+            QVERIFY(m_standin.reset());
         auto m = model();
         m->setEmail(QStringLiteral("demo@brinvale.test"));
         m->setPassword(QStringLiteral("brinvale-demo"));
         QVERIFY(m_standin.script(QStringLiteral("login"), {{"delay_ms", 200}}));
+        QVERIFY(m_standin.script(QStringLiteral("login"), {{"delay_ms", 0}}));
+        QVERIFY(m_standin.script(QStringLiteral("login"), {{"delay_ms", thirdMs}}));
         QSignalSpy ends(m.get(), &AccountModel::submitted);
         m->requestSubmit();
         m->requestSubmit();
         QVERIFY(m->message().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 10000);
+        QCOMPARE(m->message(), QString());
         QCOMPARE(ends.at(0).at(0).toBool(), true);
         QCOMPARE(ends.at(1).at(0).toBool(), true);
-        QVERIFY(m->message().isEmpty());
         QVERIFY(m->password().isEmpty());
         QVERIFY(m_api->signedIn());
-        QCOMPARE(m_standin.count(QStringLiteral("login")), 2);
+        QCOMPARE(m_standin.count(QStringLiteral("login")), logins);
     }
 
     void signOut()

@@ -2,6 +2,7 @@
 #include "AppModel.h"
 #include "CachePaths.h"
 #include "ClientFixture.h"
+#include "TitleLists.h"
 #include "TitleModel.h"
 
 #include <QJsonArray>
@@ -544,6 +545,75 @@ private slots:
         QCOMPARE(m.headerHeight(), 680.0);
         m.updateHeaderHeight(page);
         QCOMPARE(m.headerHeight(), hero);
+    }
+
+    // Rows of 70 and 80 (with a bar) and 10 between: every place is exact, the window covers
+    // the rows that meet the view, and moving the view adds and removes only the rows that
+    // came in or left.
+    void episodeWindowPlaces()
+    {
+        EpisodeListModel episodes;
+        QList<Episode> list;
+        for (int i = 0; i < 100; ++i) {
+            Episode e;
+            e.id = i + 1;
+            e.number = i + 1;
+            e.duration = 1200;
+            e.position = i % 3 == 2 ? 600 : 0;  // rows 2, 5, 8, ... have a bar
+            list.append(e);
+        }
+        episodes.setEpisodes(list);
+        EpisodeWindowModel w;
+        w.setSource(&episodes);
+        w.setPlainHeight(70);
+        w.setBarHeight(80);
+        w.setSpacing(10);
+        QCOMPARE(w.rowCount(), 0);  // no view yet
+        QCOMPARE(w.totalHeight(), 100 * 70 + 33 * 10 + 99 * 10);
+        QCOMPARE(w.rowTop(0), 0.0);
+        QCOMPARE(w.rowTop(3), 3 * 80.0 + 10);
+        QCOMPARE(w.rowTop(6), 6 * 80.0 + 20);
+        QCOMPARE(w.rowAt(0), 0);
+        QCOMPARE(w.rowAt(79.9), 0);
+        QCOMPARE(w.rowAt(80), 1);
+        QCOMPARE(w.rowAt(1e9), 99);
+
+        w.setViewHeight(300);
+        w.setViewTop(-1000);
+        QCOMPARE(w.rowCount(), 0);  // the list is below the view
+        w.setViewTop(-100);
+        QCOMPARE(w.first(), 0);
+        QCOMPARE(w.rowCount(), 3);  // rows 0, 1, 2 start above 200
+        w.setViewTop(250);  // 250..550: rows 3 (250) to 6 (500)
+        QCOMPARE(w.first(), 3);
+        QCOMPARE(w.top(), 250.0);
+        QCOMPARE(w.rowCount(), 4);
+        QCOMPARE(w.data(w.index(0), EpisodeListModel::IdRole).toLongLong(), 4);
+
+        QSignalSpy inserted(&w, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&w, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&w, &QAbstractItemModel::modelReset);
+        w.setViewTop(330);  // rows 4 (330) to 7 (580)
+        QCOMPARE(w.first(), 4);
+        QCOMPARE(w.rowCount(), 4);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(removed.at(0).at(2).toInt(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 3);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(w.data(w.index(3), EpisodeListModel::IdRole).toLongLong(), 8);
+
+        w.setViewTop(w.totalHeight() - 100);
+        QCOMPARE(w.first() + w.rowCount(), 100);
+        w.setViewTop(w.totalHeight() + 1);
+        QCOMPARE(w.rowCount(), 0);  // the list is above the view
+
+        // A new list starts the window again.
+        w.setViewTop(0);
+        episodes.setEpisodes(list.mid(0, 2));
+        QCOMPARE(w.totalHeight(), 150.0);
+        QCOMPARE(w.rowCount(), 2);
     }
 
     void goneWhileReading()
