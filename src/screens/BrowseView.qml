@@ -20,6 +20,14 @@ Rectangle {
         id: browse
         api: page.app.api
         tab: page.tab
+        // The last cell of the rows the grid lays out (the view and its cache below); the cards
+        // start at the content's top, under the header.
+        viewEnd: {
+            const bottom = grid.contentY + grid.height + grid.cacheBuffer
+            if (bottom < 0 || grid.cellHeight <= 0)
+                return -1
+            return (Math.floor(bottom / grid.cellHeight) + 1) * page.columns - 1
+        }
     }
 
     // Each showing starts the screen again; hiding ends its waits.
@@ -62,6 +70,8 @@ Rectangle {
         keyNavigationEnabled: false
         model: browse.items
         cacheBuffer: 320
+        // Cards scrolled out are kept and refilled rather than made again.
+        reuseItems: true
 
         NumberAnimation {
             id: scrollTop
@@ -266,8 +276,6 @@ Rectangle {
                 appModel: page.app.model
                 Accessible.name: cell.item.name
             }
-            // A card that comes into view may ask for the next page.
-            Component.onCompleted: browse.loadMoreIfNeeded(index)
         }
 
         footer: Column {

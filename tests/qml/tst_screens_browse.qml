@@ -148,6 +148,50 @@ Item {
             verify(cards < browse.items.count, cards)
         }
 
+        // Scrolling inside the root pages through a whole genre; cards scrolled out come back
+        // for other titles, and such a card shows its new title, never the old one's picture.
+        function test_scrollPagesToTheEndWithReusedCards() {
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.live.model.select(Tab.Movies)
+            const page = findChild(root, "screen").item
+            const browse = page.browseModel
+            const grid = page.grid
+            verify(grid.reuseItems)
+            tryVerify(() => !browse.loading && browse.items.count > 0, 10000)
+            browse.genre = "Documentary"
+            tryVerify(() => !browse.loading && browse.items.count >= 24, 10000)
+            tryVerify(() => grid.itemAtIndex(0) !== null)
+            const first = grid.itemAtIndex(0)
+            const firstName = browse.items.at(0).name
+            let reusedAt = -1
+            const end = () => grid.originY + grid.contentHeight + grid.bottomMargin - grid.height
+            for (let step = 0; step < 400 && (browse.loading || browse.hasMore || grid.contentY < end() - 1); ++step) {
+                grid.contentY = Math.min(grid.contentY + 240, end())
+                wait(20)
+                if (reusedAt >= 0)
+                    continue
+                for (let i = 1; i < browse.items.count && reusedAt < 0; ++i)
+                    if (grid.itemAtIndex(i) === first)
+                        reusedAt = i
+                if (reusedAt < 0)
+                    continue
+                // The reused card: the title it shows now, its text and its artwork.
+                const title = browse.items.at(reusedAt)
+                verify(title.name !== firstName)
+                compare(first.item.name, title.name)
+                compare(findChild(first, "name").text, title.name)
+                const art = findChild(first, "art")
+                compare(art.url, title.poster)
+                compare(art.image.url, title.poster)
+                tryVerify(() => art.image.done, 10000)
+                verify(art.image.hasImage)
+            }
+            verify(reusedAt > 0, "no card came back for another title")
+            compare(browse.items.count, 96)
+            verify(!browse.hasMore)
+            verify(!findChild(grid, "bottomLoader").visible)
+        }
+
         function test_pickerPopover() {
             const page = createTemporaryObject(seriesComponent, top)
             const browse = page.browseModel
