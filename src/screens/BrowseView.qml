@@ -20,13 +20,15 @@ Rectangle {
         id: browse
         api: page.app.api
         tab: page.tab
-        // The last cell of the rows the grid lays out (the view and its cache below); the cards
-        // start at the content's top, under the header.
+        // The last cell of the rows the grid lays out: the cards start at the content's top,
+        // under the header, and the grid fills its view and cache below with every row that
+        // starts within most of a row (columns / (columns + 1)) past their end.
         viewEnd: {
             const bottom = grid.contentY + grid.height + grid.cacheBuffer
             if (bottom < 0 || grid.cellHeight <= 0)
                 return -1
-            return (Math.floor(bottom / grid.cellHeight) + 1) * page.columns - 1
+            const rows = Math.floor(bottom / grid.cellHeight + page.columns / (page.columns + 1)) + 1
+            return rows * page.columns - 1
         }
     }
 
