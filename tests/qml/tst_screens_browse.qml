@@ -165,8 +165,10 @@ Item {
             const firstName = browse.items.at(0).name
             let reusedAt = -1
             const end = () => grid.originY + grid.contentHeight + grid.bottomMargin - grid.height
+            // A screen at a time, as Page Down does: the cards that come are mostly those that
+            // just left.
             for (let step = 0; step < 400 && (browse.loading || browse.hasMore || grid.contentY < end() - 1); ++step) {
-                grid.contentY = Math.min(grid.contentY + 240, end())
+                grid.contentY = Math.min(grid.contentY + grid.height, end())
                 wait(20)
                 if (reusedAt >= 0)
                     continue
