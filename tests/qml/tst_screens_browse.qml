@@ -132,12 +132,15 @@ Item {
         function test_bottomLoaderAndLazyCards() {
             const page = createTemporaryObject(browseComponent, top)
             const browse = page.browseModel
-            tryVerify(() => !browse.loading && browse.items.count === 24, 5000)
+            // The first page's last cards lie inside the grid's cache and may already have
+            // asked for the second.
+            tryVerify(() => !browse.loading && browse.items.count >= 24, 5000)
+            const before = browse.items.count
             fixture.script("catalog", { delay_ms: 500 })
             page.grid.positionViewAtEnd()
             tryVerify(() => browse.showBottomLoader, 3000)
             tryVerify(() => findChild(page.grid, "bottomLoader").visible)
-            tryVerify(() => !browse.loading && browse.items.count >= 48, 5000)
+            tryVerify(() => !browse.loading && browse.items.count >= before + 24, 5000)
             // Appending kept the scroll position: the grid did not jump back to the top.
             verify(page.grid.contentY > 0)
             // Only the cards near the view exist.
