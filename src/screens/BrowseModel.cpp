@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 const QString kCatalog = QStringLiteral("catalog");
 const QString kFilters = QStringLiteral("filters");
@@ -17,6 +19,8 @@ BrowseModel::BrowseModel(QObject *parent) : QObject(parent)
 {
     connect(&m_debounce, &ScreenTimer::timeout, this, &BrowseModel::debounceFired);
     connect(&m_items, &ItemListModel::countChanged, this, &BrowseModel::stateChanged);
+    connect(&m_items, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsArrived(first, last); });
     connect(this, &BrowseModel::queryChanged, this, &BrowseModel::emptyTextsChanged);
 }
 
@@ -161,8 +165,32 @@ void BrowseModel::loadMoreIfNeeded(int position)
         return;
     if (!m_hasMore || m_loading)
         return;
-    // The page is read when the task runs, so cards arriving together all ask for one page.
-    QMetaObject::invokeMethod(this, [this] { load(m_page + 1); }, Qt::QueuedConnection);
+    // The page is read when the task runs, so cards arriving together all ask for one page;
+    // a first-page read started meanwhile (a new filter, query or refresh) drops the ask.
+    QMetaObject::invokeMethod(this, [this, list = m_listRun] {
+        if (list == m_listRun)
+            load(m_page + 1);
+    }, Qt::QueuedConnection);
+}
+
+void BrowseModel::setViewEnd(int end)
+{
+    if (end == m_viewEnd)
+        return;
+    const int before = m_viewEnd;
+    m_viewEnd = end;
+    emit viewEndChanged();
+    // Only a move that brings titles in makes cards: past the former end, up to the last title.
+    const int last = m_items.count() - 1;
+    if (end > before && before < last)
+        loadMoreIfNeeded(std::min(end, last));
+}
+
+void BrowseModel::rowsArrived(int first, int last)
+{
+    // Titles that land inside the laid-out area get their cards at once.
+    if (first <= m_viewEnd)
+        loadMoreIfNeeded(std::min(last, m_viewEnd));
 }
 
 void BrowseModel::resetFilters()
@@ -193,6 +221,8 @@ QCoro::Task<void> BrowseModel::load(qint64 p, bool keepShown)
 {
     QPointer<BrowseModel> self(this);
     const qint64 token = ++m_generation;
+    if (p == 1)
+        ++m_listRun;
     m_loading = true;
     m_error.reset();
     m_refreshing = p == 1 && keepShown;

@@ -1,7 +1,8 @@
 #pragma once
 // State and rules of the Movies, TV Series and Search grids: paged catalogue reads ordered by
 // a generation token, the filters read once per screen, the debounced search and the prefetch
-// on the last six cards. The view only lays out what this publishes.
+// on the last six cards. The view only lays out what this publishes, and tells how far it
+// lays out cards (viewEnd).
 #include "Api.h"
 #include "ItemListModel.h"
 #include "ScreenTimer.h"
@@ -56,6 +57,10 @@ class BrowseModel : public QObject
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY stateChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyTextsChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY emptyTextsChanged)
+    // How far the view lays out cards (in view and in its cache below): the position of its
+    // last cell there, whether or not a title fills it yet; -1 while none. Cards that come
+    // there among the last six ask for the next page, however the view makes its cards.
+    Q_PROPERTY(int viewEnd READ viewEnd WRITE setViewEnd NOTIFY viewEndChanged)
     // The search's debounce in ms (350; view tests shorten it).
     Q_PROPERTY(int debounceInterval READ debounceInterval WRITE setDebounceInterval NOTIFY apiChanged)
 
@@ -111,7 +116,10 @@ public:
     Q_INVOKABLE void hide();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void retry() { reload(); }
+    // A card at `position` came into view: the next page is read when it is among the last six.
     Q_INVOKABLE void loadMoreIfNeeded(int position);
+    int viewEnd() const { return m_viewEnd; }
+    void setViewEnd(int end);
     Q_INVOKABLE void resetFilters();
     Q_INVOKABLE void clearQuery() { setQuery(QString()); }
     Q_INVOKABLE void selectSort(const QString &key) { setSort(key); }
@@ -150,6 +158,7 @@ signals:
     void searchFocusedChanged();
     void stateChanged();
     void emptyTextsChanged();
+    void viewEndChanged();
     // A catalogue read went out (its fields); for tests and benchmarks.
     void catalogRequested(const Fields &fields);
     // A catalogue read ended; `applied` is false when a newer read had started meanwhile.
@@ -158,6 +167,7 @@ signals:
 private:
     static QVariant countsVariant(const std::optional<QHash<QString, qint64>> &c);
     void debounceFired();
+    void rowsArrived(int first, int last);
 
     QPointer<Api> m_api;
     Tab m_tab = Tab::Movies;
@@ -171,6 +181,7 @@ private:
     QString m_query;
     bool m_searchFocused = false;
     ItemListModel m_items;
+    int m_viewEnd = -1;
     // The screen came back with its cards (a pushed page was popped): its first-page reads keep
     // them, and so the scroll position, until they answer. A change of filter or query ends it.
     bool m_keepShown = false;
@@ -187,6 +198,7 @@ private:
     qint64 m_generation = 0;
     bool m_shown = false;
     quint64 m_startRun = 0;  // a new showing (or hiding) ends the running start sequence
+    quint64 m_listRun = 0;   // a first-page read ends the prefetches asked for before it
     ScreenTimer m_debounce{350};
     QLocale m_locale;
 };

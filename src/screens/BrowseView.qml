@@ -20,6 +20,16 @@ Rectangle {
         id: browse
         api: page.app.api
         tab: page.tab
+        // The last cell of the rows the grid lays out: the cards start at the content's top,
+        // under the header, and the grid fills its view and cache below with every row that
+        // starts within most of a row (columns / (columns + 1)) past their end.
+        viewEnd: {
+            const bottom = grid.contentY + grid.height + grid.cacheBuffer
+            if (bottom < 0 || grid.cellHeight <= 0)
+                return -1
+            const rows = Math.floor(bottom / grid.cellHeight + page.columns / (page.columns + 1)) + 1
+            return rows * page.columns - 1
+        }
     }
 
     // Each showing starts the screen again; hiding ends its waits.
@@ -62,6 +72,8 @@ Rectangle {
         keyNavigationEnabled: false
         model: browse.items
         cacheBuffer: 320
+        // Cards scrolled out are kept and refilled rather than made again.
+        reuseItems: true
 
         NumberAnimation {
             id: scrollTop
@@ -266,8 +278,6 @@ Rectangle {
                 appModel: page.app.model
                 Accessible.name: cell.item.name
             }
-            // A card that comes into view may ask for the next page.
-            Component.onCompleted: browse.loadMoreIfNeeded(index)
         }
 
         footer: Column {

@@ -1,7 +1,6 @@
 import Brinvale
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects as GE
 
 // The Home page's film-of-the-day card: artwork under a fade, the date, the title's texts and
 // its two buttons.
@@ -14,15 +13,11 @@ Item {
     // 40 points below the card; sized by the model, as the hero slot.
     height: home.hasFotd ? 300 + 40 : 0
 
-    // Artwork and shade, cut to the card's rounded shape.
+    // Artwork and shade, each cut to the card's rounded shape (no layer: a mask pass would
+    // cost a full-screen draw under a software renderer).
     Item {
-        id: fotdFace
         width: parent.width
         height: 300
-        layer.enabled: card.visible
-        layer.effect: GE.OpacityMask {
-            maskSource: Rectangle { width: fotdFace.width; height: fotdFace.height; radius: 20 }
-        }
 
         ArtView {
             width: parent.width; height: 300

@@ -15,8 +15,10 @@ Item {
     readonly property alias image: image
     clip: radius <= 0
 
+    // Hidden once the picture covers it: one full-size blend less per frame.
     RoundedGradient {
         anchors.fill: parent
+        visible: !image.hasImage || image.fading
         radius: art.radius
         colors: Theme.skeletonFill
     }

@@ -17,7 +17,7 @@ Item {
 
     readonly property bool hasImage: loader.hasImage
     readonly property bool done: loader.done
-    readonly property bool ringVisible: ring.visible
+    readonly property bool ringVisible: ring.active
     readonly property bool fading: fade.running
 
     ImageLoader {
@@ -71,12 +71,16 @@ Item {
         easing.bezierCurve: Ui.easeOut
     }
 
-    LoadingRing {
+    // Made only while the picture loads.
+    Loader {
         id: ring
         objectName: "ring"
         anchors.centerIn: parent
-        visible: !loader.done && view.ringSize > 0
-        size: Math.max(view.ringSize, 1)
-        glyph: view.ringSize >= 40
+        active: !loader.done && view.ringSize > 0
+        visible: active
+        sourceComponent: LoadingRing {
+            size: Math.max(view.ringSize, 1)
+            glyph: view.ringSize >= 40
+        }
     }
 }

@@ -53,18 +53,21 @@ Item {
             width: card.width
             height: card.artSize.height
 
-            GradientText {
-                objectName: "numeral"
-                visible: card.ranked
-                text: String(card.rank)
-                font: Fonts.displayFont(150)
-                topColor: Theme.accentLight
-                bottomColor: Theme.srgb(138, 99, 42)
-                // Trailing-aligned in an 84-point box; wider numerals reach further left.
-                width: Math.max(84, textWidth)
-                height: implicitHeight
-                x: 84 - width
-                y: parent.height - height + 22
+            // Made for rank cards only.
+            Loader {
+                active: card.ranked
+                sourceComponent: GradientText {
+                    objectName: "numeral"
+                    text: String(card.rank)
+                    font: Fonts.displayFont(150)
+                    topColor: Theme.accentLight
+                    bottomColor: Theme.srgb(138, 99, 42)
+                    // Trailing-aligned in an 84-point box; wider numerals reach further left.
+                    width: Math.max(84, textWidth)
+                    height: implicitHeight
+                    x: 84 - width
+                    y: card.artSize.height - height + 22
+                }
             }
 
             Item {
@@ -76,16 +79,25 @@ Item {
                 scale: card.hover ? 1.04 : 1
                 Behavior on scale { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
 
-                GlowBox {
+                // The hover shadow, made on the first hover and dropped once it has faded out.
+                Loader {
+                    id: lift
+                    property bool shown: false
                     anchors.fill: parent
                     anchors.topMargin: 10
                     anchors.bottomMargin: -10
-                    glowRadius: 18
-                    cornerRadius: 14 + glowRadius
-                    color: Qt.rgba(0, 0, 0, 0.6)
-                    opacity: card.hover ? 1 : 0
-                    visible: opacity > 0
-                    Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
+                    active: card.hover || shown
+                    sourceComponent: GlowBox {
+                        glowRadius: 18
+                        cornerRadius: 14 + glowRadius
+                        color: Qt.rgba(0, 0, 0, 0.6)
+                        // Made at 0, so the first hover fades it in too.
+                        opacity: 0
+                        visible: opacity > 0
+                        onOpacityChanged: lift.shown = opacity > 0
+                        Component.onCompleted: opacity = Qt.binding(() => card.hover ? 1 : 0)
+                        Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeOut } }
+                    }
                 }
 
                 ArtView {
@@ -99,68 +111,71 @@ Item {
                     fallback: Ui.artFallback(card.item, card.kind)
                 }
 
-                // Wide: the caption and progress drawn over a darkened lower half.
-                Item {
+                // Wide: the caption and progress drawn over a darkened lower half (made for wide
+                // cards only).
+                Loader {
                     objectName: "wideOverlay"
                     anchors.fill: parent
+                    active: card.wide
                     visible: card.wide
-
-                    Rectangle {
-                        y: parent.height / 2
-                        width: parent.width
-                        height: parent.height / 2
-                        radius: 14
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
-                            GradientStop { position: 1; color: Theme.alpha(Theme.background, 0.95) }
-                        }
-                    }
-
-                    Column {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.margins: 14
-                        spacing: 3
-
-                        Text {
-                            textFormat: Text.PlainText
+                    sourceComponent: Item {
+                        Rectangle {
+                            y: parent.height / 2
                             width: parent.width
-                            text: card.item.name
-                            color: Theme.text
-                            font: Fonts.system(16, Font.Bold)
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            height: parent.height / 2
+                            radius: 14
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
+                                GradientStop { position: 1; color: Theme.alpha(Theme.background, 0.95) }
+                            }
                         }
-                        Text {
-                            textFormat: Text.PlainText
-                            objectName: "infoLine"
-                            width: parent.width
-                            text: Ui.infoLine(card.item.episodeLabel, card.item.hasProgress,
-                                              card.item.progressLabel, card.item.metaLine)
-                            color: Theme.textSecondary
-                            font: Fonts.system(12)
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                        Item {
-                            objectName: "progress"
-                            visible: card.item.hasProgress && card.item.duration > 0
-                            width: parent.width
-                            height: 4 + 6 - parent.spacing
 
-                            Rectangle {
-                                anchors.bottom: parent.bottom
+                        Column {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.margins: 14
+                            spacing: 3
+
+                            Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
-                                height: 4
-                                radius: 2
-                                color: Qt.rgba(1, 1, 1, 0.25)
+                                text: card.item.name
+                                color: Theme.text
+                                font: Fonts.system(16, Font.Bold)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                objectName: "infoLine"
+                                width: parent.width
+                                text: Ui.infoLine(card.item.episodeLabel, card.item.hasProgress,
+                                                  card.item.progressLabel, card.item.metaLine)
+                                color: Theme.textSecondary
+                                font: Fonts.system(12)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            Item {
+                                objectName: "progress"
+                                visible: card.item.hasProgress && card.item.duration > 0
+                                width: parent.width
+                                height: 4 + 6 - parent.spacing
+
                                 Rectangle {
-                                    objectName: "progressFill"
+                                    anchors.bottom: parent.bottom
+                                    width: parent.width
                                     height: 4
                                     radius: 2
-                                    width: Ui.progressFill(parent.width, card.item.position, card.item.duration)
-                                    color: Theme.accent
+                                    color: Qt.rgba(1, 1, 1, 0.25)
+                                    Rectangle {
+                                        objectName: "progressFill"
+                                        height: 4
+                                        radius: 2
+                                        width: Ui.progressFill(parent.width, card.item.position, card.item.duration)
+                                        color: Theme.accent
+                                    }
                                 }
                             }
                         }
@@ -211,7 +226,13 @@ Item {
                     }
                 }
 
-                FocusRing { objectName: "focusRing"; shown: card.activeFocus; shapeRadius: 14 }
+                Loader {
+                    objectName: "focusRing"
+                    anchors.fill: parent
+                    active: card.activeFocus
+                    visible: active
+                    sourceComponent: FocusRing { shown: true; shapeRadius: 14 }
+                }
 
                 // The outline is centred on the frame's edge.
                 Rectangle {

@@ -42,23 +42,27 @@ Item {
         }
     }
 
-    Icon {
+    // The glyph only for rings that show it.
+    Loader {
         objectName: "glyph"
-        visible: ring.glyph
-        name: "play"
-        filled: true
-        color: Theme.accent
-        width: ring.size * 0.28
-        height: width
         anchors.centerIn: parent
         anchors.horizontalCenterOffset: ring.size * 0.03
-        opacity: 0.45
+        active: ring.glyph
+        visible: active
+        sourceComponent: Icon {
+            name: "play"
+            filled: true
+            color: Theme.accent
+            width: ring.size * 0.28
+            height: width
+            opacity: 0.45
 
-        SequentialAnimation on opacity {
-            running: ring.glyph && ring.visible
-            loops: Animation.Infinite
-            NumberAnimation { to: 1; duration: 760; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeInOut }
-            NumberAnimation { to: 0.45; duration: 760; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeInOut }
+            SequentialAnimation on opacity {
+                running: ring.visible
+                loops: Animation.Infinite
+                NumberAnimation { to: 1; duration: 760; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeInOut }
+                NumberAnimation { to: 0.45; duration: 760; easing.type: Easing.BezierSpline; easing.bezierCurve: Ui.easeInOut }
+            }
         }
     }
 }

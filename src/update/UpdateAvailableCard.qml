@@ -1,6 +1,5 @@
 import Brinvale
 import QtQuick
-import Qt5Compat.GraphicalEffects as GE
 
 // The small card announcing an optional update, with Update and Later.
 Item {
@@ -19,13 +18,14 @@ Item {
     width: 380
     height: body.implicitHeight + 36
 
-    GE.DropShadow {
-        anchors.fill: panel
-        source: panel
+    // The panel's shadow, 8 points down, blurred 22 points (no offscreen pass).
+    ShadowBox {
+        y: 8
+        width: panel.width
+        height: panel.height
+        blurRadius: 22
+        cornerRadius: panel.radius
         color: Qt.rgba(0, 0, 0, 0.55)
-        radius: 22
-        samples: 45
-        verticalOffset: 8
     }
     Rectangle {
         id: panel

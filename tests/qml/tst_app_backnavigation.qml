@@ -102,9 +102,9 @@ Item {
                 const end = flick.originY + flick.contentHeight - flick.height
                 verify(end - flick.originY > 200, "the page scrolls: " + (end - flick.originY))
                 flick.contentY = end - 40
-                // A grid that pages in as it scrolls settles first (the cards that came into view
-                // ask for the next page from the event loop).
-                wait(0)
+                // A grid that pages in as it scrolls settles first (the read it asks for starts
+                // on the next turn of the event loop).
+                waitForRendering(page)
                 tryVerify(() => !model.loading, 10000)
                 waitForRendering(page)
             }

@@ -132,12 +132,15 @@ Item {
         function test_bottomLoaderAndLazyCards() {
             const page = createTemporaryObject(browseComponent, top)
             const browse = page.browseModel
-            tryVerify(() => !browse.loading && browse.items.count === 24, 5000)
+            // The first page's last cards lie inside the grid's cache and may already have
+            // asked for the second.
+            tryVerify(() => !browse.loading && browse.items.count >= 24, 5000)
+            const before = browse.items.count
             fixture.script("catalog", { delay_ms: 500 })
             page.grid.positionViewAtEnd()
             tryVerify(() => browse.showBottomLoader, 3000)
             tryVerify(() => findChild(page.grid, "bottomLoader").visible)
-            tryVerify(() => !browse.loading && browse.items.count >= 48, 5000)
+            tryVerify(() => !browse.loading && browse.items.count >= before + 24, 5000)
             // Appending kept the scroll position: the grid did not jump back to the top.
             verify(page.grid.contentY > 0)
             // Only the cards near the view exist.
@@ -146,6 +149,52 @@ Item {
                 if (page.grid.contentItem.children[i].item !== undefined)
                     ++cards
             verify(cards < browse.items.count, cards)
+        }
+
+        // Scrolling inside the root pages through a whole genre; cards scrolled out come back
+        // for other titles, and such a card shows its new title, never the old one's picture.
+        function test_scrollPagesToTheEndWithReusedCards() {
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.live.model.select(Tab.Movies)
+            const page = findChild(root, "screen").item
+            const browse = page.browseModel
+            const grid = page.grid
+            verify(grid.reuseItems)
+            tryVerify(() => !browse.loading && browse.items.count > 0, 10000)
+            browse.genre = "Documentary"
+            tryVerify(() => !browse.loading && browse.items.count >= 24, 10000)
+            tryVerify(() => grid.itemAtIndex(0) !== null)
+            const first = grid.itemAtIndex(0)
+            const firstName = browse.items.at(0).name
+            let reusedAt = -1
+            const end = () => grid.originY + grid.contentHeight + grid.bottomMargin - grid.height
+            // A screen at a time, as Page Down does: the cards that come are mostly those that
+            // just left.
+            for (let step = 0; step < 400 && (browse.loading || browse.hasMore || grid.contentY < end() - 1); ++step) {
+                grid.contentY = Math.min(grid.contentY + grid.height, end())
+                wait(20)
+                if (reusedAt >= 0)
+                    continue
+                for (let i = 1; i < browse.items.count && reusedAt < 0; ++i)
+                    if (grid.itemAtIndex(i) === first)
+                        reusedAt = i
+                if (reusedAt < 0)
+                    continue
+                // The reused card: the title it shows now, its text and its artwork.
+                const title = browse.items.at(reusedAt)
+                verify(title.name !== firstName)
+                compare(first.item.name, title.name)
+                compare(findChild(first, "name").text, title.name)
+                const art = findChild(first, "art")
+                compare(art.url, title.poster)
+                compare(art.image.url, title.poster)
+                tryVerify(() => art.image.done, 10000)
+                verify(art.image.hasImage)
+            }
+            verify(reusedAt > 0, "no card came back for another title")
+            compare(browse.items.count, 96)
+            verify(!browse.hasMore)
+            verify(!findChild(grid, "bottomLoader").visible)
         }
 
         function test_pickerPopover() {

@@ -123,6 +123,24 @@ private slots:
         QVERIFY(!m->hasMore());
     }
 
+    // Cards of the old list that come into view as a filter changes ask for their next page;
+    // that ask never reads a later page of the new list in place of its first.
+    void prefetchAskedAsTheFilterChangesIsDropped()
+    {
+        auto m = make(Tab::Movies);
+        m->show();
+        settle(*m);
+        QVERIFY(m->hasMore());
+        m->setGenre(QStringLiteral("Drama"));
+        m->loadMoreIfNeeded(m->items()->count() - 1);
+        QTest::qWait(50);
+        settle(*m);
+        QCOMPARE(m->page(), 1);
+        QCOMPARE(m->items()->count(), 24);
+        QVERIFY(m->hasMore());
+        QCOMPARE(m_standin.count("catalog"), 2);
+    }
+
     // Shown again after a pushed page is popped: the cards stay while the first page is read
     // again, and the later pages stay with them, so the grid keeps its place.
     void showingAgainKeepsTheShownCards()
@@ -263,6 +281,72 @@ private slots:
         if (asks)
             QCOMPARE(m->catalogFields(m->page() + 1).value("page"), QStringLiteral("2"));
         settle(*m);
+    }
+
+    // The view tells how far it lays out cards; a move that brings cards among the last six
+    // asks for the next page, whether the view makes those cards or reuses old ones.
+    void viewEndPrefetch_data()
+    {
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("stops before the last six") << true << -1 << 17 << false;
+        QTest::newRow("reaches the last six") << true << 11 << 18 << true;
+        QTest::newRow("reaches past the last title") << true << -1 << 40 << true;
+        QTest::newRow("already past the last title") << true << 30 << 40 << false;
+        QTest::newRow("moves back up") << true << 23 << 20 << false;
+        QTest::newRow("no more pages") << false << 11 << 23 << false;
+    }
+    void viewEndPrefetch()
+    {
+        QFETCH(bool, hasMore);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, asks);
+        QVERIFY(m_standin.script("catalog", page(24, hasMore, 100)));
+        auto m = make(Tab::Movies);
+        m->show();
+        settle(*m);
+        QCOMPARE(m->items()->count(), 24);
+        // Where the view was; a read that reaching there started fails, as a lost connection would.
+        QVERIFY(m_standin.script("catalog", {{"status", 500}, {"body", "{\"ok\":false,\"error\":\"Down.\"}"}}));
+        m->setViewEnd(from);
+        settle(*m);
+        QCOMPARE(m->items()->count(), 24);
+        const qint64 before = m->generation();
+        m->setViewEnd(to);
+        QCOMPARE(m->viewEnd(), to);
+        QCoreApplication::processEvents();
+        QCOMPARE(m->generation() > before, asks);
+        settle(*m);
+    }
+
+    // Titles that arrive inside the laid-out area get cards at once: among the last six they
+    // ask for the page after them, with no move of the view.
+    void arrivingTitlesInViewPrefetch_data()
+    {
+        QTest::addColumn<int>("viewEnd");
+        QTest::addColumn<int>("pagesRead");
+        QTest::newRow("page 2 ends inside the view") << 60 << 3;
+        QTest::newRow("the view ends at page 2's last six") << 42 << 3;
+        QTest::newRow("the view ends before them") << 41 << 2;
+    }
+    void arrivingTitlesInViewPrefetch()
+    {
+        QFETCH(int, viewEnd);
+        QFETCH(int, pagesRead);
+        QVERIFY(m_standin.script("catalog", page(24, true, 100)));
+        auto m = make(Tab::Movies);
+        m->show();
+        settle(*m);
+        QVERIFY(m_standin.script("catalog", page(24, true, 100, 25)));
+        // The first page was read while the view reached nothing; now it reaches past it.
+        m->setViewEnd(viewEnd);
+        QTRY_VERIFY(m->items()->count() >= 48);
+        QTest::qWait(50);
+        settle(*m);
+        QCOMPARE(m_standin.count("catalog"), pagesRead);
     }
 
     void debounce_data()

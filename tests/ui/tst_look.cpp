@@ -4,6 +4,7 @@
 #include "CardMath.h"
 #include "Fonts.h"
 #include "GlowBox.h"
+#include "ShadowBox.h"
 #include "Icon.h"
 #include "ImageSurface.h"
 #include "Painted.h"
@@ -56,6 +57,7 @@ private slots:
     void fillRect();
     void glowFalloff_data();
     void glowFalloff();
+    void shadowProfileStretchesAndFallsOff();
     void sheenStaysInsideTheFace_data();
     void sheenStaysInsideTheFace();
 };
@@ -431,6 +433,29 @@ void TestLook::glowFalloff()
     QFETCH(qreal, ramp);
     QFETCH(qreal, expected);
     QVERIFY(qAbs(GlowBox::falloff(d, ramp) - expected) < 1e-9);
+}
+
+// The update card's shadow (DropShadow radius 22 of a radius-16 shape): what the nine-patch
+// stretches is the same all along, and the blur falls off as a Gaussian across a straight side.
+void TestLook::shadowProfileStretchesAndFallsOff()
+{
+    const int blur = 22, corner = 16, patch = 2 * blur + corner;
+    const QImage img = ShadowBox::profile(blur, corner, Qt::black);
+    QCOMPARE(img.size(), QSize(2 * patch + 1, 2 * patch + 1));
+    auto alpha = [&](int x, int y) { return qAlpha(img.pixel(x, y)); };
+    // Along a side, past the corner and its blur, the value no longer changes.
+    for (int y = 0; y < img.height(); ++y)
+        QVERIFY2(qAbs(alpha(patch - 1, y) - alpha(patch, y)) <= 1, qPrintable(QString::number(y)));
+    // Inside the shape, clear of its sides: full; outside the kernel's reach: nothing.
+    QCOMPARE(alpha(patch, patch), 255);
+    QCOMPARE(alpha(0, patch), 0);
+    QCOMPARE(alpha(0, 0), 0);
+    // On a straight side half of the kernel lies inside: half the alpha; and symmetric.
+    QVERIFY(qAbs(alpha(blur, patch) - 128) <= 8);
+    QCOMPARE(alpha(blur, patch), alpha(img.width() - 1 - blur, patch));
+    QCOMPARE(alpha(patch, blur), alpha(blur, patch));
+    // A corner is rounder, so weaker, than a side at the same depth.
+    QVERIFY(alpha(blur + 4, blur + 4) < alpha(blur + 4, patch));
 }
 
 void TestLook::sheenStaysInsideTheFace_data()
