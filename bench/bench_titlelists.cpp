@@ -75,6 +75,7 @@ struct Figures
     int rows = 0;
     int chips = 0;
     bool shown = false;
+    QString error;        // what the page shows instead, when it failed
 };
 
 } // namespace
@@ -131,8 +132,11 @@ int main(int argc, char **argv)
         page->setParentItem(window.contentItem());
         page->setSize(window.size());
         auto *m = page->property("model").value<TitleModel *>();
-        f.shown = QTest::qWaitFor([&] { return m->hasItem() && ready(m); }, 120000);
+        // A failed load ends the wait too: the page then shows its error.
+        QTest::qWaitFor([&] { return m->hasError() || (m->hasItem() && ready(m)); }, 120000);
         f.total = clock.nsecsElapsed() / 1e6;
+        f.shown = m->hasItem() && ready(m);
+        f.error = m->error();
         QTest::qWait(300);  // the frames that show it
         f.longest = probe.stopMs();
         f.rows = rowsMade(page);
@@ -154,6 +158,8 @@ int main(int argc, char **argv)
         std::printf("  %-34s %s  longest GUI-thread stretch %7.1f ms (target <= 50 ms), shown after %7.1f ms, "
                     "%d episode rows and %d chips made, resident %.0f MB\n",
                     what, f.shown ? "  " : "!!", f.longest, f.total, f.rows, f.chips, f.rss);
+        if (!f.error.isEmpty())
+            std::printf("  %-34s     the page shows the error \"%s\"\n", "", qPrintable(f.error));
     };
 
     const int longSeason = shortRun ? 1000 : 10000;
@@ -196,19 +202,37 @@ int main(int argc, char **argv)
     QString words;
     while (words.size() < hugeChars)
         words += QStringLiteral("lorem ipsum dolor ");
-    QJsonObject texts = series(0, 2, words);
-    texts["title"] = huge;
-    texts["language"] = huge;
-    texts["genres"] = QString(words).replace(QLatin1Char(' '), QLatin1Char(','));
-    QJsonArray reviews, cast;
-    for (int i = 0; i < 10; ++i) {
-        reviews.append(QJsonObject{{"name", huge}, {"rating", huge}, {"body", words}});
-        cast.append(QJsonObject{{"name", words}, {"role", huge}});
-    }
-    texts["reviews"] = reviews;
-    texts["cast"] = cast;
+    // `people` reviews and as many cast members, each text of the answer `hugeChars` long.
+    auto hugeTitle = [&](int people) {
+        QJsonObject texts = series(0, 2, words);
+        texts["title"] = huge;
+        texts["language"] = huge;
+        texts["genres"] = QString(words).replace(QLatin1Char(' '), QLatin1Char(','));
+        QJsonArray reviews, cast;
+        for (int i = 0; i < people; ++i) {
+            reviews.append(QJsonObject{{"name", huge}, {"rating", huge}, {"body", words}});
+            cast.append(QJsonObject{{"name", words}, {"role", huge}});
+        }
+        texts["reviews"] = reviews;
+        texts["cast"] = cast;
+        return texts;
+    };
+    auto answerMB = [](const QJsonObject &data) { return okBody(data).toUtf8().size() / double(1 << 20); };
+    // As many people as keep the answer within what the client takes from the service.
+    int people = 10;
+    while (people > 1 && answerMB(hugeTitle(people)) > Api::defaultMaxAnswerBytes / double(1 << 20))
+        --people;
+    const QJsonObject texts = hugeTitle(people);
     const Figures hugeTexts = open(texts, episodes(10, huge), episodesShown(10));
-    print(qPrintable(QStringLiteral("texts of %1 KB").arg(hugeChars / 1000)), hugeTexts);
+    print(qPrintable(QStringLiteral("texts of %1 KB (%2 MB answer)").arg(hugeChars / 1000).arg(answerMB(texts), 0, 'f', 1)),
+          hugeTexts);
+    // Past that limit the answer is refused whole and the page shows its error instead.
+    if (people < 10) {
+        const QJsonObject over = hugeTitle(10);
+        const Figures refused = open(over, episodes(10, huge), episodesShown(10));
+        print(qPrintable(QStringLiteral("texts of %1 KB (%2 MB answer)").arg(hugeChars / 1000).arg(answerMB(over), 0, 'f', 1)),
+              refused);
+    }
 
     delete page;
     return 0;
