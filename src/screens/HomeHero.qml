@@ -22,6 +22,7 @@ Item {
         objectName: "heroZoom"
         anchors.fill: parent
         readonly property real goal: slot.home.push ? 1.06 : 1
+        Component.onCompleted: scale = goal
         onGoalChanged: {
             zoomIn.to = goal
             zoomIn.restart()
