@@ -99,7 +99,14 @@ bool waitFor(const std::function<bool()> &done, int ms)
     loop.exec();
     return done();
 }
-void pause(int ms) { waitFor([] { return false; }, ms); }
+// Sleeps in the event loop with a single timer: a measuring window must not wake the process
+// every millisecond (that polling alone costs about 2 s of CPU per minute here).
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double median(QList<double> v)
 {

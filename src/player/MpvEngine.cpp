@@ -92,6 +92,12 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     setOption(h, "osc", "no");
     setOption(h, "terminal", "no");
     setOption(h, "config", "no");
+    // mpv's built-in scripts (statistics, console, conditional profiles) each run a Lua state
+    // on a thread of its own: about 20 MB while playing, for overlays no binding here opens.
+    setOption(h, "load-scripts", "no");
+    setOption(h, "load-stats-overlay", "no");
+    setOption(h, "load-osd-console", "no");
+    setOption(h, "load-auto-profiles", "no");
     if (!options.audioOutput.isEmpty())
         setOption(h, "ao", options.audioOutput.toUtf8());
     // Decoding and memory: hardware decoding where the machine has it, and caches sized for

@@ -19,9 +19,24 @@ Item {
     // One artwork per hero; the shown one is opaque, the others fade out.
     Item {
         id: zoom
+        objectName: "heroZoom"
         anchors.fill: parent
-        scale: slot.home.push ? 1.06 : 1
-        Behavior on scale { NumberAnimation { duration: 9000; easing.type: Easing.Linear } }
+        readonly property real goal: slot.home.push ? 1.06 : 1
+        Component.onCompleted: scale = goal
+        onGoalChanged: {
+            zoomIn.to = goal
+            zoomIn.restart()
+        }
+        NumberAnimation { id: zoomIn; target: zoom; property: "scale"; duration: 9000; easing.type: Easing.Linear }
+        // Under a pushed page the zoom stands at its end: running unseen, it would still redraw
+        // the whole window every frame for up to 9 s (over a playing video too).
+        Connections {
+            target: slot
+            function onVisibleChanged() {
+                if (!slot.visible)
+                    zoomIn.complete()
+            }
+        }
 
         Repeater {
             model: slot.home.heroes

@@ -121,6 +121,25 @@ Item {
             compare(page.home.index, 0)
         }
 
+        // A page pushed over Home stops the hero's slow zoom where it was heading: nothing
+        // unseen keeps the window redrawing.
+        function test_zoomStandsStillUnderAPushedPage() {
+            const root = createTemporaryObject(rootComponent, top)
+            const screen = findChild(root, "screen")
+            tryVerify(() => screen.item && screen.item.home && !screen.item.home.loading, 10000)
+            const page = screen.item
+            const zoom = findChild(page, "heroZoom")
+            page.home.selectDot(1)
+            tryVerify(() => page.home.push && zoom.scale > 1)
+            verify(zoom.scale < 1.05)
+            page.home.openItem(page.home.hero)
+            tryVerify(() => !screen.visible)
+            compare(zoom.scale, 1.06)
+            fixture.live.model.goBack()
+            tryVerify(() => screen.visible)
+            compare(zoom.scale, 1.06)
+        }
+
         // Signing in while Home is shown reads it again with the user's rows.
         function test_signInReloads() {
             const page = createTemporaryObject(homeComponent, top)
