@@ -74,6 +74,10 @@ QCoro::Task<void> PlayerModel::load(qint64 id, qint64 episode)
         setError(L("The service is not available."));
         co_return;
     }
+    // The video module's library, libmpv with it, loads on a worker while the sources are asked
+    // for, instead of with the first engine on this thread.
+    if (m_realEngines)
+        VideoModule::warmUp(qmlEngine(this));
     std::optional<J> answer;
     std::optional<QString> failure;
     try {

@@ -59,7 +59,11 @@ public:
     Api *api() const { return m_api; }
     void setApi(Api *api);
     // Replaces how engines are made (tests) and the clock with its delayed calls.
-    void setEngineFactory(PlayerEngineFactory factory) { m_factory = std::move(factory); }
+    void setEngineFactory(PlayerEngineFactory factory)
+    {
+        m_factory = std::move(factory);
+        m_realEngines = false;
+    }
     void setTimers(std::shared_ptr<PlayerTimers> timers) { m_timers = std::move(timers); }
     // One countdown step (1 s unless changed).
     void setCountdownStep(int ms) { m_countdownStep = ms; }
@@ -147,6 +151,7 @@ private:
 
     QPointer<Api> m_api;
     PlayerEngineFactory m_factory;
+    bool m_realEngines = true;  // made by the video module
     std::shared_ptr<PlayerTimers> m_timers;
     int m_countdownStep = 1000;
 

@@ -2,10 +2,14 @@
 
 #include "PlayerEngine.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <dlfcn.h>
 #include <memory>
 
 namespace VideoModule {
@@ -25,6 +29,30 @@ PlayerEngine *makeEngine(QQmlEngine *engine, const QVariantMap &options)
         return nullptr;
     }
     return made;
+}
+
+void warmUp(QQmlEngine *engine)
+{
+    static bool asked = false;
+    if (!engine || asked)
+        return;
+    asked = true;
+    // Read here: the worker gets plain strings, and touches no object of the engine's.
+    const QStringList paths = engine->importPathList();
+    QThreadPool::globalInstance()->start([paths] {
+        // The folder the engine will import the module from: the first that holds its qmldir
+        // (a second copy of the library would register the module twice).
+        for (const QString &path : paths) {
+            const QDir dir(path + QStringLiteral("/Brinvale/Video"));
+            if (!dir.exists(QStringLiteral("qmldir")))
+                continue;
+            // Mapped only: the plugin's types wait for the engine's import. Never closed, as
+            // the engine never unloads a module.
+            dlopen(QFile::encodeName(dir.filePath(QStringLiteral(BRINVALE_VIDEO_PLUGIN_FILE))).constData(),
+                   RTLD_LAZY | RTLD_LOCAL);
+            return;
+        }
+    });
 }
 
 }

@@ -16,4 +16,10 @@ namespace VideoModule {
 // Null, with a warning, when the module cannot load.
 PlayerEngine *makeEngine(QQmlEngine *engine, const QVariantMap &options = {});
 
+// Starts mapping the module's library, and libmpv with it, on a worker thread, so that the
+// first makeEngine finds it loaded; its QML types are still registered by makeEngine, on the
+// GUI thread. Once per process; called on the GUI thread. A library that does not load is left
+// for makeEngine to report.
+void warmUp(QQmlEngine *engine);
+
 }

@@ -5,7 +5,8 @@
 // as main() starts the client draws the root view with none of their libraries loaded; the
 // first trailer loads the web engine's through the web module's plugin and plays, the engine
 // content with the shared OpenGL context the application object made; the first film loads
-// libmpv through the video module's plugin and plays on it.
+// libmpv through the video module's plugin, loaded ahead while it asks for its sources, and
+// plays on it.
 #include "ApiTestSupport.h"
 #include "AppOnStandin.h"
 #include "PlayerModel.h"
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <clocale>
@@ -122,6 +124,12 @@ private slots:
         QQuickItem *page = shownPlayerPage(w.root.get());
         QVERIFY(page);
         auto *player = page->property("player").value<PlayerModel *>();
+        // libmpv loads on a worker while the sources are asked for: mapped once the workers are
+        // done, while no event has run here to answer the request and make an engine.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(!player->engine());
+        QVERIFY2(mapped(videoFiles).join(QLatin1Char(' ')).contains(QLatin1String("libmpv.so")),
+                 qPrintable(mapped(videoFiles).join(", ")));
         QTRY_VERIFY_WITH_TIMEOUT(player->started(), 30000);
         QVERIFY(!player->hasError());
         QCOMPARE(player->engine()->metaObject()->className(), "MpvEngine");
