@@ -5,32 +5,17 @@
 // Usage: bench_homeplain_bare <hero file> <poster file>...
 // Writes "M main", "M frame" (first frame), "M hero" (hero drawn), "M art" (every picture on
 // screen drawn) as steady-clock ns, and "V rss.art <MB>" then, and "E" at the end.
-#include <QFile>
+#include "BareProbe.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
-#include <chrono>
 #include <cstdio>
 
 namespace {
-double rssMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-long long nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 const char *page = R"(import QtQuick
 Window {
     id: win

@@ -1,29 +1,12 @@
 // The yardstick for the start-up benchmarks: a bare Qt Quick window, nothing else. It writes
 // "M main <steady clock ns>" and "V rss.main <resident MB>" on entering main(), and
 // "M frame <ns>" and "R <resident MB>" to stdout when its first frame is shown.
-#include <QFile>
+#include "BareProbe.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <chrono>
 #include <cstdio>
-
-namespace {
-double rssMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-long long nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
