@@ -1,11 +1,10 @@
 // needs-display
 // Real playback: libmpv drawing into the player screen, against the stand-in over TLS.
 #include "ApiTestSupport.h"
+#include "AppOnStandin.h"
 #include "PictureInPicture.h"
 #include "PlayerModel.h"
 #include "StandinFixture.h"
-#include "TessaronApp.h"
-#include "Updater.h"
 #include "VideoModule.h"
 #include "WebModule.h"
 
@@ -55,9 +54,7 @@ class TestPlayback : public QObject
 
     QTemporaryDir m_home;
     StandinFixture m_standin;
-    std::unique_ptr<Api> m_api;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<TessaronApp> m_app;
+    std::unique_ptr<AppOnStandin> m_client;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_page = nullptr;
@@ -74,7 +71,7 @@ class TestPlayback : public QObject
             qWarning() << c.errors();
             return nullptr;
         }
-        c.setInitialProperties(o, {{"app", QVariant::fromValue(m_app.get())},
+        c.setInitialProperties(o, {{"app", QVariant::fromValue(&m_client->app)},
                                    {"playId", id},
                                    {"playEpisode", episode}});
         auto *model = o->property("player").value<PlayerModel *>();
@@ -137,9 +134,7 @@ private slots:
     void init()
     {
         QVERIFY(m_standin.reset());
-        m_api = std::make_unique<Api>(m_standin.host());
-        m_updater = std::make_unique<Updater>(m_api.get(), 330);
-        m_app = std::make_unique<TessaronApp>(m_api.get(), m_updater.get());
+        m_client = std::make_unique<AppOnStandin>(m_standin.host());
         m_engine = std::make_unique<QQmlEngine>();
         WebModule::addImportPath(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
@@ -154,18 +149,16 @@ private slots:
         closePlayer();
         m_window.reset();
         m_engine.reset();
-        m_app.reset();
-        m_updater.reset();
-        m_api.reset();
+        m_client.reset();
     }
 
     // Plays the mp4 from the stored position, reports progress while playing, and the screen
     // shows the picture with its controls.
     void resumesAndReports()
     {
-        QVERIFY(signInDemo(*m_api));
+        QVERIFY(signInDemo(m_client->api));
         // A stored position of 8 s in the 40 s feature (8 < 40 - 30).
-        QVERIFY(finish(m_api->post(QStringLiteral("progress"), {{"id", QString::number(kMovie)},
+        QVERIFY(finish(m_client->api.post(QStringLiteral("progress"), {{"id", QString::number(kMovie)},
                                                                   {"episode", "0"},
                                                                   {"position", "8"},
                                                                   {"duration", "40"}})).ok());
@@ -173,7 +166,7 @@ private slots:
         QVERIFY(m_standin.script(QStringLiteral("/media/feature.mp4"), {{"delay_ms", 1500}}));
         m_page = openPlayer(kMovie, 0);
         QVERIFY(m_page);
-        QVERIFY(m_app->model()->playing());
+        QVERIFY(m_client->app.model()->playing());
         PlayerModel *p = player();
         QTRY_VERIFY_WITH_TIMEOUT(p->engine() != nullptr && !p->loaderTitle().isEmpty(), 10000);
         QVERIFY(p->loading());
@@ -199,9 +192,9 @@ private slots:
 
         // Leaving sends the final report and releases the engine.
         m_standin.reset();
-        QVERIFY(signInDemo(*m_api));
+        QVERIFY(signInDemo(m_client->api));
         closePlayer();
-        QVERIFY(!m_app->model()->playing());
+        QVERIFY(!m_client->app.model()->playing());
         QTRY_VERIFY_WITH_TIMEOUT(!writes(QStringLiteral("progress")).isEmpty(), 5000);
     }
 
@@ -315,8 +308,8 @@ private slots:
     // An episode's end starts the countdown; running out loads the next episode.
     void countdownLoadsNext()
     {
-        QVERIFY(signInDemo(*m_api));
-        const Outcome first = finish(m_api->get(QStringLiteral("sources"), {{"id", QString::number(kSeries)}, {"episode", "0"}}));
+        QVERIFY(signInDemo(m_client->api));
+        const Outcome first = finish(m_client->api.get(QStringLiteral("sources"), {{"id", QString::number(kSeries)}, {"episode", "0"}}));
         QVERIFY(first.ok());
         const qint64 next = (*first.data)["next_episode"].toInt();
         QVERIFY(next > 0);

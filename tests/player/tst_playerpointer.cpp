@@ -5,12 +5,11 @@
 // sees every movement and takes none, so the embedded page, the seek bar and the full-screen
 // hint under the pointer get theirs.
 #include "ApiTestSupport.h"
+#include "AppOnStandin.h"
 #include "FakeEngine.h"
 #include "PlayerChrome.h"
 #include "PlayerModel.h"
 #include "StandinFixture.h"
-#include "TessaronApp.h"
-#include "Updater.h"
 #include "VideoModule.h"
 #include "WebModule.h"
 
@@ -54,9 +53,7 @@ class TestPlayerPointer : public QObject
 
     QTemporaryDir m_home;
     StandinFixture m_standin;
-    std::unique_ptr<Api> m_api;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<TessaronApp> m_app;
+    std::unique_ptr<AppOnStandin> m_client;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
@@ -64,7 +61,7 @@ class TestPlayerPointer : public QObject
     // Pushes the player as a card would and makes its engines mpv's, without audio.
     QQuickItem *openPlayer()
     {
-        m_app->model()->play(kMovie, 0);
+        m_client->app.model()->play(kMovie, 0);
         QQuickItem *page = findItem(m_root.get(), [](QQuickItem *i) {
             return i->property("chromeState").isValid() && i->isVisible();
         });
@@ -104,9 +101,7 @@ private slots:
     void init()
     {
         QVERIFY(m_standin.reset());
-        m_api = std::make_unique<Api>(m_standin.host());
-        m_updater = std::make_unique<Updater>(m_api.get(), 330);
-        m_app = std::make_unique<TessaronApp>(m_api.get(), m_updater.get());
+        m_client = std::make_unique<AppOnStandin>(m_standin.host());
         m_engine = std::make_unique<QQmlEngine>();
         WebModule::addImportPath(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
@@ -115,7 +110,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QQmlComponent c(m_engine.get());
         c.setData("import Brinvale\nimport QtQuick\nRootView { anchors.fill: parent }", QUrl(QStringLiteral("qrc:/test/Root.qml")));
-        m_root.reset(qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(m_app.get())}})));
+        m_root.reset(qobject_cast<QQuickItem *>(c.createWithInitialProperties({{"app", QVariant::fromValue(&m_client->app)}})));
         QVERIFY2(m_root, qPrintable(c.errorString()));
         m_root->setParentItem(m_window->contentItem());
         QTest::mouseMove(m_window.get(), QPoint(5, 5));
@@ -125,15 +120,13 @@ private slots:
     {
         if (m_window)
             m_window->showNormal();
-        if (m_app)
-            while (m_app->model()->path()->count() > 0)
-                m_app->model()->goBack();
+        if (m_client)
+            while (m_client->app.model()->path()->count() > 0)
+                m_client->app.model()->goBack();
         m_root.reset();
         m_window.reset();
         m_engine.reset();
-        m_app.reset();
-        m_updater.reset();
-        m_api.reset();
+        m_client.reset();
     }
 
     // The embedded player page, whose own controls come back on movement, receives every
