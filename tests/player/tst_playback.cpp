@@ -109,17 +109,6 @@ class TestPlayback : public QObject
         QVERIFY(image.save(shotPath(name)));
     }
 
-    // The next "sources" answer for the movie: these sources, nothing to resume.
-    bool scriptSources(const QJsonArray &sources)
-    {
-        const QJsonObject env{{"ok", true},
-                              {"data", QJsonObject{{"id", kMovie}, {"title", "Paper Ashes"}, {"episode", 0},
-                                                   {"season", 0}, {"next_episode", 0}, {"position", 0},
-                                                   {"sources", sources}}}};
-        return m_standin.script(QStringLiteral("sources"),
-                                {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}});
-    }
-
 private slots:
     void initTestCase()
     {
@@ -330,7 +319,7 @@ private slots:
     {
         const QJsonArray sources{
             QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/stream.m3u8")}}};
-        QVERIFY(scriptSources(sources));
+        QVERIFY(scriptMovieSources(m_standin, sources));
         m_page = openPlayer(kMovie, 0);
         PlayerModel *p = player();
         QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);
@@ -387,7 +376,7 @@ private slots:
         const QJsonArray sources{
             QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + path}},
             QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/episode.mp4")}}};
-        QVERIFY(scriptSources(sources));
+        QVERIFY(scriptMovieSources(m_standin, sources));
         m_page = openPlayer(kMovie, 0);
         PlayerModel *p = player();
         QTRY_VERIFY_WITH_TIMEOUT(p->started() || p->hasError(), 20000);
@@ -436,7 +425,7 @@ private slots:
         for (int i = 0; i < rounds; ++i) {
             const int kind = i % 4;
             if (kind == 2) {
-                QVERIFY(scriptSources(QJsonArray{
+                QVERIFY(scriptMovieSources(m_standin, QJsonArray{
                     QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/missing.mp4")}},
                     QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/episode.mp4")}}}));
             } else if (kind == 3) {
@@ -474,7 +463,7 @@ private slots:
         const QJsonArray sources{
             QJsonObject{{"kind", "stream"}, {"url", other.baseUrl() + QStringLiteral("/media/episode.mp4")}},
             QJsonObject{{"kind", "stream"}, {"url", m_standin.baseUrl() + QStringLiteral("/media/episode.mp4")}}};
-        QVERIFY(scriptSources(sources));
+        QVERIFY(scriptMovieSources(m_standin, sources));
         m_page = openPlayer(kMovie, 0);
         PlayerModel *p = player();
         QTRY_VERIFY_WITH_TIMEOUT(p->started(), 15000);

@@ -81,16 +81,6 @@ class TestPlayerPointer : public QObject
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
 
-    bool scriptSources(const QJsonArray &sources)
-    {
-        const QJsonObject env{{"ok", true},
-                              {"data", QJsonObject{{"id", kMovie}, {"title", "Paper Ashes"}, {"episode", 0},
-                                                   {"season", 0}, {"next_episode", 0}, {"position", 0},
-                                                   {"sources", sources}}}};
-        return m_standin.script(QStringLiteral("sources"),
-                                {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}});
-    }
-
 private slots:
     void initTestCase()
     {
@@ -134,7 +124,7 @@ private slots:
     void embeddedPageGetsEveryMove()
     {
         const QString page = m_standin.baseUrl() + QStringLiteral("/web/embed.php?id=1&episode=0");
-        QVERIFY(scriptSources({QJsonObject{{"kind", "embed"}, {"url", page}}}));
+        QVERIFY(scriptMovieSources(m_standin, {QJsonObject{{"kind", "embed"}, {"url", page}}}));
         QQuickItem *view = openPlayer();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(!player(view)->embedUrl().isEmpty() && !player(view)->loading(), 30000);

@@ -8,6 +8,9 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -92,4 +95,15 @@ inline bool startIsolated(QTemporaryDir &home, StandinFixture &standin)
         return false;
     isolateUserFolders(home);
     return standin.start();
+}
+
+// The next "sources" answer for the movie "Paper Ashes" (id 1): these sources, nothing to resume.
+inline bool scriptMovieSources(StandinFixture &standin, const QJsonArray &sources)
+{
+    const QJsonObject env{{"ok", true},
+                          {"data", QJsonObject{{"id", 1}, {"title", "Paper Ashes"}, {"episode", 0},
+                                               {"season", 0}, {"next_episode", 0}, {"position", 0},
+                                               {"sources", sources}}}};
+    return standin.script(QStringLiteral("sources"),
+                          {{"body", QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact))}});
 }
