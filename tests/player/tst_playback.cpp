@@ -91,17 +91,6 @@ class TestPlayback : public QObject
         m_page = nullptr;
     }
 
-    QList<QJsonObject> writes(const QString &action)
-    {
-        QList<QJsonObject> out;
-        for (const auto &v : m_standin.log()) {
-            const QJsonObject r = v.toObject();
-            if (r.value("action").toString() == action && r.value("method").toString() == QLatin1String("POST"))
-                out << r.value("form").toObject();
-        }
-        return out;
-    }
-
     void shoot(const QString &name)
     {
         const QImage image = m_window->grabWindow();
@@ -173,8 +162,8 @@ private slots:
         shoot(QStringLiteral("player-playing"));
 
         // The first tick after the start (the resume seek counts) sends a report with the position.
-        QTRY_VERIFY_WITH_TIMEOUT(!writes(QStringLiteral("progress")).isEmpty(), 10000);
-        const QJsonObject w = writes(QStringLiteral("progress")).last();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_standin.writes(QStringLiteral("progress")).isEmpty(), 10000);
+        const QJsonObject w = m_standin.writes(QStringLiteral("progress")).last();
         QVERIFY(!w.contains("started"));
         QVERIFY(w.value("position").toString().toInt() >= 8);
         QCOMPARE(w.value("duration").toString(), QStringLiteral("40"));
@@ -184,7 +173,7 @@ private slots:
         QVERIFY(signInDemo(m_client->api));
         closePlayer();
         QVERIFY(!m_client->app.model()->playing());
-        QTRY_VERIFY_WITH_TIMEOUT(!writes(QStringLiteral("progress")).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_standin.writes(QStringLiteral("progress")).isEmpty(), 5000);
     }
 
     // The transport's button moves the video into the small window, which draws its frames,

@@ -95,17 +95,6 @@ class TestPlayerModel : public QObject
         QTRY_VERIFY(m.started());
     }
 
-    QList<QJsonObject> writes(const QString &action)
-    {
-        QList<QJsonObject> out;
-        for (const auto &v : m_standin.log()) {
-            const QJsonObject r = v.toObject();
-            if (r.value("action").toString() == action && r.value("method").toString() == QLatin1String("POST"))
-                out << r.value("form").toObject();
-        }
-        return out;
-    }
-
     // Lets the model's queued work run. Each write goes over a connection of its own, so a
     // later read may land before it: counts of writes are waited for (QTRY_*), not read once.
     void settle()
@@ -373,22 +362,22 @@ private slots:
             settle();
         };
         run(5);  // first tick after the start: due at once
-        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 1);
-        QCOMPARE(writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("5"));
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("progress")).size(), 1);
+        QCOMPARE(m_standin.writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("5"));
         run(5);
         run(5);  // 10 s after the last report
-        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 1);
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("progress")).size(), 1);
         run(5);  // exactly 15 s: due
-        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 2);
-        QCOMPARE(writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("20"));
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("progress")).size(), 2);
+        QCOMPARE(m_standin.writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("20"));
         // A seek ticks too, but is not due yet; the forced end report always goes.
         e->seek(50);
         settle();
-        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 2);
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("progress")).size(), 2);
         e->run(60);
         settle();
-        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 3);
-        const auto w = writes(QStringLiteral("progress"));
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("progress")).size(), 3);
+        const auto w = m_standin.writes(QStringLiteral("progress"));
         QCOMPARE(w.last().value("position").toString(), QStringLiteral("100"));
         QCOMPARE(w.last().value("duration").toString(), QStringLiteral("100"));
         QCOMPARE(w.last().value("id").toString(), QString::number(kMovie));
@@ -408,7 +397,7 @@ private slots:
         QVERIFY(!m->started());
         QCoro::waitFor(m->saveProgress(true));
         settle();
-        QVERIFY(writes(QStringLiteral("progress")).isEmpty());
+        QVERIFY(m_standin.writes(QStringLiteral("progress")).isEmpty());
     }
 
     void embedStartReport()
@@ -419,8 +408,8 @@ private slots:
         a.season = 1;
         a.sources = {source(kPage, QStringLiteral("embed"))};
         load(*m, a);
-        QTRY_COMPARE(writes(QStringLiteral("progress")).size(), 1);
-        const QJsonObject w = writes(QStringLiteral("progress")).first();
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("progress")).size(), 1);
+        const QJsonObject w = m_standin.writes(QStringLiteral("progress")).first();
         QCOMPARE(w.value("started").toString(), QStringLiteral("1"));
         QCOMPARE(w.value("position").toString(), QStringLiteral("1"));
         QCOMPARE(w.value("duration").toString(), QStringLiteral("0"));
@@ -440,8 +429,8 @@ private slots:
         QCOMPARE(m->toast(), PlayerModel::signInToTrack);
         m->stop();
         settle();
-        QVERIFY(writes(QStringLiteral("progress")).isEmpty());
-        QVERIFY(writes(QStringLiteral("mark_watched")).isEmpty());
+        QVERIFY(m_standin.writes(QStringLiteral("progress")).isEmpty());
+        QVERIFY(m_standin.writes(QStringLiteral("mark_watched")).isEmpty());
     }
 
     void countdownRunsOut()
@@ -546,7 +535,7 @@ private slots:
         QCoro::waitFor(m->markWatchedTask());
         QVERIFY(m->embedWatched());
         QCOMPARE(m->toast(), PlayerModel::markedAsWatched);
-        const auto w = writes(QStringLiteral("mark_watched"));
+        const auto w = m_standin.writes(QStringLiteral("mark_watched"));
         QCOMPARE(w.size(), 1);
         QCOMPARE(w.first().value("episode").toString(), QString::number(kEpisode));
         QCOMPARE(w.first().value("watched").toString(), QStringLiteral("1"));
@@ -557,7 +546,7 @@ private slots:
             QVERIFY(m_standin.script(QStringLiteral("sources"), body(following)));
         QCoro::waitFor(m->markWatchedTask());
         settle();
-        QTRY_COMPARE(writes(QStringLiteral("mark_watched")).size(), 1);
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("mark_watched")).size(), 1);
         if (next) {
             QTRY_COMPARE(m->episode(), next);
             QVERIFY(!m->embedWatched());
@@ -608,7 +597,7 @@ private slots:
         // The end's forced report must land before the service forgets the session: a refusal
         // arriving after the new sign-in would sign the client out again.
         const auto endReported = [&] {
-            const auto w = writes(QStringLiteral("progress"));
+            const auto w = m_standin.writes(QStringLiteral("progress"));
             return std::any_of(w.begin(), w.end(), [](const QJsonObject &o) {
                 return o.value("position").toString() == QLatin1String("100");
             });
@@ -630,8 +619,8 @@ private slots:
         QVERIFY(read < m_journal->calls.indexOf(QStringLiteral("pause")));
         QVERIFY(m_journal->calls.indexOf(QStringLiteral("pause")) < m_journal->calls.indexOf(QStringLiteral("destroy")));
         // (Earlier reports may still be arriving on a busy machine: look at the last one.)
-        QTRY_VERIFY(!writes(QStringLiteral("progress")).isEmpty());
-        QTRY_COMPARE(writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("42"));
+        QTRY_VERIFY(!m_standin.writes(QStringLiteral("progress")).isEmpty());
+        QTRY_COMPARE(m_standin.writes(QStringLiteral("progress")).last().value("position").toString(), QStringLiteral("42"));
         // Nothing starts after the screen went away.
         m_timers->advance(20000);
         settle();

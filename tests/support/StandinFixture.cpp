@@ -114,6 +114,17 @@ QJsonArray StandinFixture::log()
     return QJsonDocument::fromJson(call("GET", QStringLiteral("/__control/log")).body).array();
 }
 
+QList<QJsonObject> StandinFixture::writes(const QString &action)
+{
+    QList<QJsonObject> out;
+    for (const auto &v : log()) {
+        const QJsonObject r = v.toObject();
+        if (r.value("action").toString() == action && r.value("method").toString() == QLatin1String("POST"))
+            out << r.value("form").toObject();
+    }
+    return out;
+}
+
 int StandinFixture::count(const QString &actionOrPath)
 {
     int n = 0;

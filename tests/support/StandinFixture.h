@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,8 @@ public:
     QJsonArray log();
     // Requests of the log whose "action" (or, for others, "path") equals the argument.
     int count(const QString &actionOrPath);
+    // The forms POSTed to `action` since the last reset, oldest first.
+    QList<QJsonObject> writes(const QString &action);
 
     // One HTTPS exchange with the stand-in; status 0 when no answer came.
     struct Reply { int status = 0; QByteArray body; };
