@@ -19,7 +19,7 @@ QString u8(const char *s) { return QString::fromUtf8(s); }
 }
 
 HomeModel::HomeModel(QObject *parent)
-    : QObject(parent), m_heroes(this), m_rows(this), m_now([] { return QDateTime::currentDateTime(); })
+    : QObject(parent), m_now([] { return QDateTime::currentDateTime(); }), m_heroes(this), m_rows(this)
 {
     m_carousel.setRepeating(true);
     connect(&m_carousel, &ScreenTimer::timeout, this, &HomeModel::advanceHero);

@@ -3,9 +3,6 @@
 #include "SharedTextures.h"
 
 #include <QQuickWindow>
-#include <QSGGeometryNode>
-#include <QSGOpacityNode>
-#include <QSGTextureMaterial>
 #include <algorithm>
 
 namespace {
@@ -72,64 +69,6 @@ Axis axisOf(qreal start, qreal size, qreal rampLength)
     return a;
 }
 
-class GlowNode : public QSGOpacityNode
-{
-public:
-    explicit GlowNode(QQuickWindow *window) : m_textures(SharedTextures::of(window))
-    {
-        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
-        quint16 *idx = m_geometry.indexDataAsUShort();
-        int n = 0;
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) {
-                const quint16 a = quint16(row * 4 + col), b = quint16(a + 1), c = quint16(a + 4), d = quint16(a + 5);
-                for (quint16 v : {a, b, c, b, d, c})
-                    idx[n++] = v;
-            }
-        m_node.setGeometry(&m_geometry);
-        m_node.setMaterial(&m_material);
-        m_material.setFiltering(QSGTexture::Linear);
-        appendChildNode(&m_node);
-    }
-    ~GlowNode() override
-    {
-        removeChildNode(&m_node);
-        if (!m_key.isEmpty())
-            m_textures->release(m_key);
-    }
-
-    void setColor(const QColor &rgb)
-    {
-        const QString key = QStringLiteral("glow|%1").arg(rgb.rgb(), 6, 16);
-        if (key == m_key)
-            return;
-        QSGTexture *texture = m_textures->acquire(key);
-        if (!texture)
-            texture = m_textures->add(key, profile(rgb));
-        if (!m_key.isEmpty())
-            m_textures->release(m_key);
-        m_key = key;
-        m_material.setTexture(texture);
-        m_node.markDirty(QSGNode::DirtyMaterial);
-    }
-
-    void setArea(const Axis &x, const Axis &y)
-    {
-        auto *v = m_geometry.vertexDataAsTexturedPoint2D();
-        for (int row = 0; row < 4; ++row)
-            for (int col = 0; col < 4; ++col)
-                v[row * 4 + col].set(float(x.pos[col]), float(y.pos[row]), float(x.tex[col]), float(y.tex[row]));
-        m_node.markDirty(QSGNode::DirtyGeometry);
-    }
-
-private:
-    std::shared_ptr<SharedTextures> m_textures;
-    QString m_key;
-    QSGGeometry m_geometry{QSGGeometry::defaultAttributes_TexturedPoint2D(), 16, 54};
-    QSGTextureMaterial m_material;
-    QSGGeometryNode m_node;
-};
-
 } // namespace
 
 GlowBox::GlowBox(QQuickItem *parent) : QQuickItem(parent)
@@ -178,7 +117,7 @@ void GlowBox::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometr
 
 QSGNode *GlowBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<GlowNode *>(old);
+    auto *node = static_cast<NinePatchNode *>(old);
     const qreal w = width(), h = height(), g = std::max<qreal>(0, m_glowRadius);
     if (w <= 0 || h <= 0 || m_color.alpha() == 0 || (g <= 0 && m_cornerRadius <= 0)) {
         delete node;
@@ -189,11 +128,12 @@ QSGNode *GlowBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const qreal reach = g + corner;
     const qreal rampLength = g + 2 * corner;
     if (!node)
-        node = new GlowNode(window());
+        node = new NinePatchNode(window());
     QColor rgb = m_color;
     rgb.setAlpha(255);
-    node->setColor(rgb);
+    node->show(QStringLiteral("glow|%1").arg(rgb.rgb(), 6, 16), [rgb] { return profile(rgb); });
     node->setOpacity(m_color.alphaF());
-    node->setArea(axisOf(-reach, w + 2 * reach, rampLength), axisOf(-reach, h + 2 * reach, rampLength));
+    const Axis x = axisOf(-reach, w + 2 * reach, rampLength), y = axisOf(-reach, h + 2 * reach, rampLength);
+    node->setPatches(x.pos, x.tex, y.pos, y.tex);
     return node;
 }

@@ -5,9 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
-#include <QSGGeometryNode>
-#include <QSGOpacityNode>
-#include <QSGTextureMaterial>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -26,78 +23,6 @@ std::vector<double> kernel(int blur)
         w /= sum;
     return k;
 }
-
-class ShadowNode : public QSGOpacityNode
-{
-public:
-    explicit ShadowNode(QQuickWindow *window) : m_textures(SharedTextures::of(window))
-    {
-        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
-        quint16 *idx = m_geometry.indexDataAsUShort();
-        int n = 0;
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) {
-                const quint16 a = quint16(row * 4 + col), b = quint16(a + 1), c = quint16(a + 4), d = quint16(a + 5);
-                for (quint16 v : {a, b, c, b, d, c})
-                    idx[n++] = v;
-            }
-        m_node.setGeometry(&m_geometry);
-        m_node.setMaterial(&m_material);
-        m_material.setFiltering(QSGTexture::Linear);
-        appendChildNode(&m_node);
-    }
-    ~ShadowNode() override
-    {
-        removeChildNode(&m_node);
-        if (!m_key.isEmpty())
-            m_textures->release(m_key);
-    }
-
-    void setLook(int blur, int corner, const QColor &rgb)
-    {
-        const QString key = QStringLiteral("shadow|%1|%2|%3").arg(blur).arg(corner).arg(rgb.rgb(), 6, 16);
-        if (key == m_key)
-            return;
-        QSGTexture *texture = m_textures->acquire(key);
-        if (!texture)
-            texture = m_textures->add(key, ShadowBox::profile(blur, corner, rgb));
-        if (!m_key.isEmpty())
-            m_textures->release(m_key);
-        m_key = key;
-        m_material.setTexture(texture);
-        m_node.markDirty(QSGNode::DirtyMaterial);
-    }
-
-    // The shape is w x h; the texture's patches are `patch` texels, its middle texel stretches.
-    void setArea(qreal w, qreal h, int blur, int patch, int side)
-    {
-        auto axis = [&](qreal size, qreal *pos, qreal *tex) {
-            pos[0] = -blur;
-            pos[1] = patch - blur;
-            pos[2] = size + blur - patch;
-            pos[3] = size + blur;
-            tex[0] = 0;
-            tex[1] = qreal(patch) / side;
-            tex[2] = qreal(patch + 1) / side;
-            tex[3] = 1;
-        };
-        qreal xp[4], xt[4], yp[4], yt[4];
-        axis(w, xp, xt);
-        axis(h, yp, yt);
-        auto *v = m_geometry.vertexDataAsTexturedPoint2D();
-        for (int row = 0; row < 4; ++row)
-            for (int col = 0; col < 4; ++col)
-                v[row * 4 + col].set(float(xp[col]), float(yp[row]), float(xt[col]), float(yt[row]));
-        m_node.markDirty(QSGNode::DirtyGeometry);
-    }
-
-private:
-    std::shared_ptr<SharedTextures> m_textures;
-    QString m_key;
-    QSGGeometry m_geometry{QSGGeometry::defaultAttributes_TexturedPoint2D(), 16, 54};
-    QSGTextureMaterial m_material;
-    QSGGeometryNode m_node;
-};
 
 } // namespace
 
@@ -186,7 +111,7 @@ void ShadowBox::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
 
 QSGNode *ShadowBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<ShadowNode *>(old);
+    auto *node = static_cast<NinePatchNode *>(old);
     const int blur = std::max(0, m_blurRadius);
     const int corner = int(std::ceil(std::max<qreal>(0, m_cornerRadius)));
     const int patch = 2 * blur + corner;
@@ -196,11 +121,27 @@ QSGNode *ShadowBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         return nullptr;
     }
     if (!node)
-        node = new ShadowNode(window());
+        node = new NinePatchNode(window());
     QColor rgb = m_color;
     rgb.setAlpha(255);
-    node->setLook(blur, corner, rgb);
+    node->show(QStringLiteral("shadow|%1|%2|%3").arg(blur).arg(corner).arg(rgb.rgb(), 6, 16),
+               [=] { return profile(blur, corner, rgb); });
     node->setOpacity(m_color.alphaF());
-    node->setArea(width(), height(), blur, patch, 2 * patch + 1);
+    // The texture's patches are `patch` texels; its middle texel stretches.
+    const int side = 2 * patch + 1;
+    auto axis = [&](qreal size, qreal (&pos)[4], qreal (&tex)[4]) {
+        pos[0] = -blur;
+        pos[1] = patch - blur;
+        pos[2] = size + blur - patch;
+        pos[3] = size + blur;
+        tex[0] = 0;
+        tex[1] = qreal(patch) / side;
+        tex[2] = qreal(patch + 1) / side;
+        tex[3] = 1;
+    };
+    qreal xp[4], xt[4], yp[4], yt[4];
+    axis(width(), xp, xt);
+    axis(height(), yp, yt);
+    node->setPatches(xp, xt, yp, yt);
     return node;
 }

@@ -127,3 +127,60 @@ void SharedTextureNode::setRect(const QRectF &rect)
     if (m_image->sourceRect() != source)
         m_image->setSourceRect(source);
 }
+
+NinePatchNode::NinePatchNode(QQuickWindow *window)
+    : m_textures(SharedTextures::of(window))
+    , m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 16, 54)
+{
+    m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+    quint16 *idx = m_geometry.indexDataAsUShort();
+    int n = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const quint16 a = quint16(row * 4 + col), b = quint16(a + 1), c = quint16(a + 4), d = quint16(a + 5);
+            for (quint16 v : {a, b, c, b, d, c})
+                idx[n++] = v;
+        }
+    m_node.setGeometry(&m_geometry);
+    m_node.setMaterial(&m_material);
+    m_material.setFiltering(QSGTexture::Linear);
+    appendChildNode(&m_node);
+}
+
+NinePatchNode::~NinePatchNode()
+{
+    removeChildNode(&m_node);
+    if (!m_key.isEmpty())
+        m_textures->release(m_key);
+}
+
+bool NinePatchNode::show(const QString &key, const std::function<QImage()> &image)
+{
+    if (key == m_key)
+        return true;
+    QSGTexture *texture = m_textures->acquire(key);
+    if (!texture) {
+        const QImage img = image();
+        if (img.isNull())
+            return false;
+        texture = m_textures->add(key, img);
+        if (!texture)
+            return false;
+    }
+    if (!m_key.isEmpty())
+        m_textures->release(m_key);
+    m_key = key;
+    m_material.setTexture(texture);
+    m_node.markDirty(QSGNode::DirtyMaterial);
+    return true;
+}
+
+void NinePatchNode::setPatches(const qreal (&xPos)[4], const qreal (&xTex)[4], const qreal (&yPos)[4],
+                               const qreal (&yTex)[4])
+{
+    auto *v = m_geometry.vertexDataAsTexturedPoint2D();
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            v[row * 4 + col].set(float(xPos[col]), float(yPos[row]), float(xTex[col]), float(yTex[row]));
+    m_node.markDirty(QSGNode::DirtyGeometry);
+}

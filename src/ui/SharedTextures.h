@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QImage>
 #include <QRectF>
+#include <QSGGeometryNode>
 #include <QSGNode>
+#include <QSGOpacityNode>
+#include <QSGTextureMaterial>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -64,4 +67,26 @@ private:
     std::shared_ptr<SharedTextures> m_textures;
     QSGImageNode *m_image = nullptr;
     QString m_key;
+};
+
+// A shared texture stretched over a rectangle as a nine-patch (glows and shadows): four places
+// along each axis, the corners drawn as they are and the middle stretched. Opacity applies to
+// the whole, so one texture per colour serves every alpha.
+class NinePatchNode : public QSGOpacityNode
+{
+public:
+    explicit NinePatchNode(QQuickWindow *window);
+    ~NinePatchNode() override;
+
+    // As SharedTextureNode::show.
+    bool show(const QString &key, const std::function<QImage()> &image);
+    // Item coordinates and texture coordinates (0..1) of the four places along each axis.
+    void setPatches(const qreal (&xPos)[4], const qreal (&xTex)[4], const qreal (&yPos)[4], const qreal (&yTex)[4]);
+
+private:
+    std::shared_ptr<SharedTextures> m_textures;
+    QString m_key;
+    QSGGeometry m_geometry;
+    QSGTextureMaterial m_material;
+    QSGGeometryNode m_node;
 };
