@@ -360,16 +360,25 @@ int main(int argc, char **argv)
             return;
         auto *mpvEngine = static_cast<MpvEngine *>(e);
         // libmpv's own calls, found once the module has loaded it: linking it would load it
-        // at start and take its cost out of the first play.
+        // at start and take its cost out of the first play. The module loads it privately, so
+        // its symbols are not global: ask the loaded library itself.
         using GetString = char *(*)(mpv_handle *, const char *);
         using Free = void (*)(void *);
-        auto getString = reinterpret_cast<GetString>(dlsym(RTLD_DEFAULT, "mpv_get_property_string"));
-        auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "mpv_free"));
-        if (!mpvEngine->core() || !getString || !release)
+        void *lib = dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) {
+            hwdec = QStringLiteral("(libmpv not loaded)");
             return;
+        }
+        auto getString = reinterpret_cast<GetString>(dlsym(lib, "mpv_get_property_string"));
+        auto release = reinterpret_cast<Free>(dlsym(lib, "mpv_free"));
+        if (!mpvEngine->core() || !getString || !release) {
+            dlclose(lib);
+            return;
+        }
         char *current = getString(mpvEngine->core()->handle, "hwdec-current");
         hwdec = current ? QString::fromUtf8(current) : QStringLiteral("(unknown)");
         release(current);
+        dlclose(lib);
     };
 
     QList<Result> ours, mpvRuns, harunaRuns, hidden, shown;
