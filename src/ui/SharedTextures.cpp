@@ -98,22 +98,30 @@ SharedTextureNode::~SharedTextureNode()
         m_textures->release(m_key);
 }
 
+QSGTexture *SharedTextures::exchange(QString &held, const QString &key, const std::function<QImage()> &image)
+{
+    QSGTexture *texture = acquire(key);
+    if (!texture) {
+        const QImage img = image();
+        if (img.isNull())
+            return nullptr;
+        texture = add(key, img);
+        if (!texture)
+            return nullptr;
+    }
+    if (!held.isEmpty())
+        release(held);
+    held = key;
+    return texture;
+}
+
 bool SharedTextureNode::show(const QString &key, const std::function<QImage()> &image)
 {
     if (key == m_key)
         return true;
-    QSGTexture *texture = m_textures->acquire(key);
-    if (!texture) {
-        const QImage img = image();
-        if (img.isNull())
-            return false;
-        texture = m_textures->add(key, img);
-        if (!texture)
-            return false;
-    }
-    if (!m_key.isEmpty())
-        m_textures->release(m_key);
-    m_key = key;
+    QSGTexture *texture = m_textures->exchange(m_key, key, image);
+    if (!texture)
+        return false;
     m_image->setTexture(texture);
     m_image->markDirty(QSGNode::DirtyMaterial);
     return true;
@@ -158,18 +166,9 @@ bool NinePatchNode::show(const QString &key, const std::function<QImage()> &imag
 {
     if (key == m_key)
         return true;
-    QSGTexture *texture = m_textures->acquire(key);
-    if (!texture) {
-        const QImage img = image();
-        if (img.isNull())
-            return false;
-        texture = m_textures->add(key, img);
-        if (!texture)
-            return false;
-    }
-    if (!m_key.isEmpty())
-        m_textures->release(m_key);
-    m_key = key;
+    QSGTexture *texture = m_textures->exchange(m_key, key, image);
+    if (!texture)
+        return false;
     m_material.setTexture(texture);
     m_node.markDirty(QSGNode::DirtyMaterial);
     return true;

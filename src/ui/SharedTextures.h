@@ -30,6 +30,10 @@ public:
     // Uploads `image` as the texture under `key`, with one user.
     QSGTexture *add(const QString &key, const QImage &image);
     void release(const QString &key);
+    // A node's move from the texture under `held` to the one under `key`, made from `image()`
+    // when nobody shows it yet: the new texture (and `held` becomes `key`), or null (and
+    // nothing changes) when there is none.
+    QSGTexture *exchange(QString &held, const QString &key, const std::function<QImage()> &image);
     int count() const { return int(m_entries.size()); }
 
     QQuickWindow *window() const { return m_window; }
