@@ -33,10 +33,8 @@ PlayerEngine *makeEngine(QQmlEngine *engine, const QVariantMap &options)
 
 void warmUp(QQmlEngine *engine)
 {
-    static bool asked = false;
-    if (!engine || asked)
+    if (!engine)
         return;
-    asked = true;
     // Read here: the worker gets plain strings, and touches no object of the engine's.
     const QStringList paths = engine->importPathList();
     QThreadPool::globalInstance()->start([paths] {
@@ -47,7 +45,8 @@ void warmUp(QQmlEngine *engine)
             if (!dir.exists(QStringLiteral("qmldir")))
                 continue;
             // Mapped only: the plugin's types wait for the engine's import. Never closed, as
-            // the engine never unloads a module.
+            // the engine never unloads a module; once mapped, a later play's call only counts
+            // one more use.
             dlopen(QFile::encodeName(dir.filePath(QStringLiteral(BRINVALE_VIDEO_PLUGIN_FILE))).constData(),
                    RTLD_LAZY | RTLD_LOCAL);
             return;

@@ -18,8 +18,8 @@ PlayerEngine *makeEngine(QQmlEngine *engine, const QVariantMap &options = {});
 
 // Starts mapping the module's library, and libmpv with it, on a worker thread, so that the
 // first makeEngine finds it loaded; its QML types are still registered by makeEngine, on the
-// GUI thread. Once per process; called on the GUI thread. A library that does not load is left
-// for makeEngine to report.
+// GUI thread. Called on the GUI thread at each play: a library already mapped is only counted
+// once more. A library that does not load is left for makeEngine to report.
 void warmUp(QQmlEngine *engine);
 
 }
