@@ -68,33 +68,43 @@ Rectangle {
             width: scroller.width
             height: homeModel.heroHeight
 
-            Rectangle {
-                anchors.fill: parent
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Theme.skeletonFillStart }
-                    GradientStop { position: 1; color: Theme.skeletonFillEnd }
-                }
-            }
-            Column {
-                anchors { left: parent.left; leftMargin: 56; bottom: parent.bottom; bottomMargin: 96 }
-                spacing: 14
-                Skeleton { width: 160; height: 12; radius: 6 }
-                Skeleton { width: 520; height: 64; radius: 10 }
-                Skeleton { width: 300; height: 14; radius: 6 }
-                Skeleton { width: 600; height: 14; radius: 6 }
-                Item {
-                    width: 360
-                    height: 46 + 12
-                    Skeleton { y: 12; width: 360; height: 46; radius: 12 }
-                }
-            }
-            Rectangle {
-                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                height: parent.height / 2
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
-                    GradientStop { position: 1; color: Theme.background }
+            // Made only while it shows: a read answered from the disk cache never shows it.
+            Repeater {
+                model: homeModel.showHeroSkeleton ? 1 : 0
+                delegate: Item {
+                    objectName: "heroSkeletonBlocks"
+                    width: heroSkeleton.width
+                    height: heroSkeleton.height
+
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Theme.skeletonFillStart }
+                            GradientStop { position: 1; color: Theme.skeletonFillEnd }
+                        }
+                    }
+                    Column {
+                        anchors { left: parent.left; leftMargin: 56; bottom: parent.bottom; bottomMargin: 96 }
+                        spacing: 14
+                        Skeleton { width: 160; height: 12; radius: 6 }
+                        Skeleton { width: 520; height: 64; radius: 10 }
+                        Skeleton { width: 300; height: 14; radius: 6 }
+                        Skeleton { width: 600; height: 14; radius: 6 }
+                        Item {
+                            width: 360
+                            height: 46 + 12
+                            Skeleton { y: 12; width: 360; height: 46; radius: 12 }
+                        }
+                    }
+                    Rectangle {
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                        height: parent.height / 2
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
+                            GradientStop { position: 1; color: Theme.background }
+                        }
+                    }
                 }
             }
         }
@@ -141,8 +151,9 @@ Rectangle {
                 width: rowsBlock.width
                 spacing: 34
                 clip: true
+                // Made only while they show, as the hero's.
                 Repeater {
-                    model: 3
+                    model: homeModel.showRowSkeletons ? 3 : 0
                     delegate: Column {
                         spacing: 16
                         Skeleton { width: 220; height: 22; radius: 6 }
