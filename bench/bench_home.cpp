@@ -454,33 +454,6 @@ int child(int argc, char **argv)
     qint64 drawnAt[4] = {0, 0, 0, 0};
     qint64 reachedAt[4] = {0, 0, 0, 0};
     Watch watch;
-    // The first frame's steps: the scene graph's set-up, synchronising (the items' nodes and
-    // painted items drawn), rendering and the swap.
-    std::atomic<qint64> sgInit{0}, sync0{0}, sync1{0}, render1{0};
-    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
-                     [&] { sgInit = nowNs(); }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        synced = reached.load();
-        if (!sync0)
-            sync0 = nowNs();
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
-                     [&] { if (!sync1) sync1 = nowNs(); }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterRendering, window,
-                     [&] { if (!render1) render1 = nowNs(); }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        const qint64 now = nowNs();
-        const int s = synced.load();
-        for (int stage = drawn.load() + 1; stage <= s; ++stage)
-            drawnAt[stage] = now;
-        if (s > drawn.load())
-            drawn = s;
-        if (watch.framesOn) {
-            QMutexLocker lock(&watch.frameMutex);
-            watch.frames.push_back(now);
-        }
-    }, Qt::DirectConnection);
-
     HomeModel *home = nullptr;
     QPointer<ImageLoader> heroLoader;
     auto findHome = [&]() -> HomeModel * {
@@ -506,6 +479,37 @@ int child(int argc, char **argv)
             reached = 3;
         }
     };
+    // The first frame's steps: the scene graph's set-up, synchronising (the items' nodes and
+    // painted items drawn), rendering and the swap.
+    std::atomic<qint64> sgInit{0}, sync0{0}, sync1{0}, render1{0};
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
+                     [&] { sgInit = nowNs(); }, Qt::DirectConnection);
+    // Home as the next frame takes it, looked at on the GUI thread just before it is handed to
+    // the render thread: the first frame comes from the window's exposure, which can come
+    // before the poll below has had a turn.
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, check);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        synced = reached.load();
+        if (!sync0)
+            sync0 = nowNs();
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
+                     [&] { if (!sync1) sync1 = nowNs(); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, window,
+                     [&] { if (!render1) render1 = nowNs(); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        const qint64 now = nowNs();
+        const int s = synced.load();
+        for (int stage = drawn.load() + 1; stage <= s; ++stage)
+            drawnAt[stage] = now;
+        if (s > drawn.load())
+            drawn = s;
+        if (watch.framesOn) {
+            QMutexLocker lock(&watch.frameMutex);
+            watch.frames.push_back(now);
+        }
+    }, Qt::DirectConnection);
+
     // Discovery by a short poll; the stages themselves follow their signals.
     QTimer poll;
     poll.setInterval(1);
