@@ -64,25 +64,13 @@ Item {
         }
     }
 
-    Rectangle {
+    // Two shades over the artwork, leading to trailing and top to bottom, blended as two
+    // layers would be but drawn in one pass.
+    CrossedShade {
         anchors.fill: parent
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.88) }
-            GradientStop { position: 0.32; color: Theme.alpha(Theme.background, 0.6) }
-            GradientStop { position: 0.6; color: Theme.alpha(Theme.background, 0.15) }
-            GradientStop { position: 0.8; color: Theme.alpha(Theme.background, 0) }
-        }
-    }
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.35) }
-            GradientStop { position: 0.3; color: Theme.alpha(Theme.background, 0) }
-            GradientStop { position: 0.45; color: Theme.alpha(Theme.background, 0.25) }
-            GradientStop { position: 0.78; color: Theme.alpha(Theme.background, 0.75) }
-            GradientStop { position: 1; color: Theme.background }
-        }
+        color: Theme.background
+        across: [Qt.point(0, 0.88), Qt.point(0.32, 0.6), Qt.point(0.6, 0.15), Qt.point(0.8, 0)]
+        down: [Qt.point(0, 0.35), Qt.point(0.3, 0), Qt.point(0.45, 0.25), Qt.point(0.78, 0.75), Qt.point(1, 1)]
     }
 
     Column {

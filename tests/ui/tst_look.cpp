@@ -2,6 +2,7 @@
 // sizes, row paging, the desktop's reduce-motion setting, fonts and glyph drawing.
 #include "CardKind.h"
 #include "CardMath.h"
+#include "CrossedShade.h"
 #include "Fonts.h"
 #include "GlowBox.h"
 #include "ShadowBox.h"
@@ -60,6 +61,8 @@ private slots:
     void shadowProfileStretchesAndFallsOff();
     void sheenStaysInsideTheFace_data();
     void sheenStaysInsideTheFace();
+    void crossedShadeBlendsAsTwoLayers_data();
+    void crossedShadeBlendsAsTwoLayers();
 };
 
 void TestLook::placeholderHue_data()
@@ -489,6 +492,38 @@ void TestLook::sheenStaysInsideTheFace()
     }
     if (travel == 0.3)
         QVERIFY(qAbs(strongest - 0.5f) < 1e-3);
+}
+
+void TestLook::crossedShadeBlendsAsTwoLayers_data()
+{
+    QTest::addColumn<qreal>("x");
+    QTest::addColumn<qreal>("y");
+    // The layers' opacities there: leading to trailing underneath, top to bottom over it.
+    QTest::addColumn<qreal>("across");
+    QTest::addColumn<qreal>("down");
+    QTest::newRow("top-leading corner") << 0.0 << 0.0 << 0.88 << 0.35;
+    QTest::newRow("on stops") << 0.32 << 0.45 << 0.6 << 0.25;
+    QTest::newRow("between stops") << 0.46 << 0.6 << 0.375 << 0.4772727;
+    QTest::newRow("past the last horizontal stop") << 0.9 << 0.3 << 0.0 << 0.0;
+    QTest::newRow("bottom edge") << 0.7 << 1.0 << 0.075 << 1.0;
+}
+
+void TestLook::crossedShadeBlendsAsTwoLayers()
+{
+    QFETCH(qreal, x);
+    QFETCH(qreal, y);
+    QFETCH(qreal, across);
+    QFETCH(qreal, down);
+    CrossedShade shade;
+    shade.setAcross({{0, 0.88}, {0.32, 0.6}, {0.6, 0.15}, {0.8, 0}});
+    shade.setDown({{0, 0.35}, {0.3, 0}, {0.45, 0.25}, {0.78, 0.75}, {1, 1}});
+    QVERIFY(qAbs(CrossedShade::ramp(shade.across(), x) - across) < 1e-6);
+    QVERIFY(qAbs(CrossedShade::ramp(shade.down(), y) - down) < 1e-6);
+    // One colour over a backdrop: the lower layer, then the upper one over what it left.
+    const qreal backdrop = 0.8, colour = 0.05;
+    const qreal twoLayers = (backdrop * (1 - across) + colour * across) * (1 - down) + colour * down;
+    const qreal a = shade.opacityAt(x, y);
+    QVERIFY(qAbs(backdrop * (1 - a) + colour * a - twoLayers) < 1e-6);
 }
 
 QTEST_MAIN(TestLook)
