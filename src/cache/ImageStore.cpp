@@ -71,6 +71,7 @@ public:
     }
 
     int count() const { return int(m_entries.size()); }
+    qint64 bytes() const { return m_bytes; }
 
 private:
     struct Entry
@@ -794,6 +795,12 @@ int ImageStore::memoryCount() const
 {
     QMutexLocker locker(&d->memoryMutex);
     return d->memory.count();
+}
+
+qint64 ImageStore::memoryBytes() const
+{
+    QMutexLocker locker(&d->memoryMutex);
+    return d->memory.bytes();
 }
 
 double ImageStore::diskUsageMB(const QString &rootDirectory)

@@ -149,6 +149,8 @@ public:
     // Loads in flight finish normally and write into the new folder.
     void clear();
     int memoryCount() const;
+    // Pixel bytes of the pictures kept in memory.
+    qint64 memoryBytes() const;
 
     // Everything under a cache root, in MiB (0 when the root cannot be walked).
     static double diskUsageMB(const QString &rootDirectory);
