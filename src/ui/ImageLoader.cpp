@@ -87,6 +87,13 @@ QImage ImageLoader::takeImage()
     return image;
 }
 
+bool ImageLoader::holdImage()
+{
+    if (m_image.isNull() && !m_imageKey.isEmpty())
+        m_image = store()->cachedByKey(m_imageKey);
+    return !m_image.isNull();
+}
+
 void ImageLoader::reload()
 {
     if (m_complete && m_hasImage)

@@ -52,6 +52,10 @@ public:
     // the loader, or read back from the store's memory. Null when neither holds it.
     QImage takeImage();
     void dropImage() { m_image = QImage(); }
+    // For the view's render step, when its texture is let go while hidden: holds the shown form
+    // again (the store's memory shares it), so that it shows at once when the view does.
+    // False when the store no longer has it.
+    bool holdImage();
     QSize pixelSize() const { return m_shape.pixels; }
     void setPixelSize(const QSize &size);
     qreal radius() const { return m_shape.radius; }

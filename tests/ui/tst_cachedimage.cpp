@@ -4,12 +4,14 @@
 #include "ImageStore.h"
 #include "ImageLoader.h"
 #include "Placeholder.h"
+#include "SharedTextures.h"
 #include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <memory>
@@ -35,6 +37,7 @@ private slots:
     void changedAddressDropsOlderLoad();
     void changedAddressShowsRingAgain();
     void artViewPlaceholderAndRing();
+    void hiddenViewLetsItsTextureGo();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -242,6 +245,43 @@ void TestCachedImage::artViewPlaceholderAndRing()
     const QVariantList colours = art->findChild<QQuickItem *>(QStringLiteral("placeholder"))->property("colors").toList();
     QCOMPARE(colours.size(), 3);
     QCOMPARE(colours.first().value<QColor>(), placeholderGradient(QStringLiteral("abc")).first());
+}
+
+
+// A hidden view keeps no texture (a carousel's other slides, a page under another): its loader
+// holds the shown form again, which the store's memory shares, and the view shows it at once
+// when it is shown again, without loading anything.
+void TestCachedImage::hiddenViewLetsItsTextureGo()
+{
+    const QString path = QStringLiteral("/img/noise/3.png");
+    QQuickWindow window;
+    window.resize(300, 400);
+    QQuickItem *view = create("CachedImage { width: 186; height: 279; url: \"" + url(path).toUtf8() + "\" }");
+    QVERIFY(view);
+    view->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *loader = view->findChild<ImageLoader *>();
+    const auto textures = SharedTextures::of(&window);
+    QTRY_VERIFY(view->property("hasImage").toBool());
+    QTRY_VERIFY(loader->image().isNull());  // given to the texture
+    QTRY_VERIFY(!view->property("ringVisible").toBool());
+    window.update();
+    QTRY_COMPARE(textures->count(), 1);
+
+    view->setVisible(false);
+    QTRY_COMPARE(textures->count(), 0);
+    QVERIFY(!loader->image().isNull());
+    QCOMPARE(loader->image().cacheKey(), ImageStore::shared()->cachedByKey(loader->imageKey()).cacheKey());
+
+    QSignalSpy arrived(loader, &ImageLoader::arrived);
+    view->setVisible(true);
+    QVERIFY(view->property("hasImage").toBool());
+    QVERIFY(!view->property("ringVisible").toBool());
+    QTRY_COMPARE(textures->count(), 1);
+    QVERIFY(loader->image().isNull());
+    QCOMPARE(m_standin.count(path), 1);
+    QCOMPARE(arrived.count(), 0);  // nothing loaded again, no fade
 }
 
 QTEST_MAIN(TestCachedImage)
