@@ -73,14 +73,6 @@ public:
     int count() const { return int(m_entries.size()); }
     qint64 bytes() const { return m_bytes; }
 
-private:
-    struct Entry
-    {
-        QImage image;
-        qint64 bytes = 0;
-        std::list<QString>::iterator position;
-    };
-
     void remove(const QString &key)
     {
         auto it = m_entries.find(key);
@@ -90,6 +82,14 @@ private:
         m_order.erase(it->position);
         m_entries.erase(it);
     }
+
+private:
+    struct Entry
+    {
+        QImage image;
+        qint64 bytes = 0;
+        std::list<QString>::iterator position;
+    };
 
     QHash<QString, Entry> m_entries;
     std::list<QString> m_order;  // most recently used first
@@ -789,6 +789,12 @@ void ImageStore::clear()
     CacheFiles::removeTree(d->root, d->imageDir);
     CacheFiles::removeTree(d->root, d->apiDir);
     QDir().mkpath(d->imageDir);
+}
+
+void ImageStore::forget(const QString &key)
+{
+    QMutexLocker locker(&d->memoryMutex);
+    d->memory.remove(key);
 }
 
 int ImageStore::memoryCount() const

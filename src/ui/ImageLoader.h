@@ -87,6 +87,7 @@ private:
     void shapeChange();
     QCoro::Task<> run(quint64 generation, QString url, QString fallback, ImageShape shape, bool quiet);
     void settle(const QImage &image, const QString &key, bool animated);
+    void dropSuperseded(const QImage &result, const QString &url, const ImageShape &shape, const QString &key);
 
     QPointer<ImageStore> m_store;
     QString m_url;

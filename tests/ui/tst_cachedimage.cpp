@@ -38,6 +38,8 @@ private slots:
     void changedAddressShowsRingAgain();
     void artViewPlaceholderAndRing();
     void hiddenViewLetsItsTextureGo();
+    void resizedViewDropsItsOldForm_data();
+    void resizedViewDropsItsOldForm();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -282,6 +284,40 @@ void TestCachedImage::hiddenViewLetsItsTextureGo()
     QVERIFY(loader->image().isNull());
     QCOMPARE(m_standin.count(path), 1);
     QCOMPARE(arrived.count(), 0);  // nothing loaded again, no fade
+}
+
+void TestCachedImage::resizedViewDropsItsOldForm_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("resized after it showed") << true;
+    QTest::newRow("resized while it loads") << false;
+}
+
+// A view that takes another size gets its picture in the new shape; the old shape is shown by
+// nobody and memory keeps only the new one. The file is not fetched again.
+void TestCachedImage::resizedViewDropsItsOldForm()
+{
+    QFETCH(bool, shownFirst);
+    const QString path = QStringLiteral("/img/noise/4.png");
+    QQuickItem *view = create("CachedImage { width: 100; height: 150; url: \"" + url(path).toUtf8() + "\" }");
+    QVERIFY(view);
+    auto *loader = view->findChild<ImageLoader *>();
+    const QString oldKey = ImageShape{QSize(100, 150)}.key(url(path));
+    if (shownFirst) {
+        QTRY_VERIFY(view->property("hasImage").toBool());
+        QCOMPARE(loader->imageKey(), oldKey);
+    }
+    view->setSize(QSizeF(120, 180));
+    const QString newKey = ImageShape{QSize(120, 180)}.key(url(path));
+    QTRY_COMPARE(loader->imageKey(), newKey);
+    QCOMPARE(loader->image().size(), QSize(120, 180));
+    // The older load has answered by now (one download serves both shapes).
+    QTRY_VERIFY(ImageStore::shared()->cachedByKey(oldKey).isNull());
+    QTest::qWait(50);
+    QVERIFY(ImageStore::shared()->cachedByKey(oldKey).isNull());
+    QVERIFY(!ImageStore::shared()->cachedByKey(newKey).isNull());
+    QCOMPARE(ImageStore::shared()->memoryCount(), 1);
+    QCOMPARE(m_standin.count(path), 1);
 }
 
 QTEST_MAIN(TestCachedImage)
