@@ -11,10 +11,7 @@ void HeapSettings::apply()
     // Every play starts a dozen mpv threads; with a heap per thread glibc keeps what each
     // left behind, and the process grows with every play. Two shared heaps give it back.
     mallopt(M_ARENA_MAX, 2);
-    // Pictures are large blocks (decoded files, their shown forms, textures under a software
-    // renderer): mapped on their own, each goes back to the system as it is freed. Left to
-    // glibc, the first one freed raises this threshold, later ones land inside the heaps, and
-    // the pages between live blocks stay resident.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // No fixed M_MMAP_THRESHOLD: mapping every picture on its own gave back 20 to 60 MB, but
+    // made Home's start-up about 0.6 s slower under the software renderer.
 #endif
 }
