@@ -9,11 +9,13 @@
 #include "ApiTestSupport.h"
 #include "BuildConfig.h"
 #include "BrowseModel.h"
+#include "HeapSettings.h"
 #include "HomeModel.h"
 #include "HomeRowModel.h"
 #include "ImageStore.h"
 #include "ImageLoader.h"
 #include "ItemListModel.h"
+#include "MemoryDump.h"
 #include "Processes.h"
 #include "StandinFixture.h"
 #include "TessaronApp.h"
@@ -158,6 +160,17 @@ void imageCensus(QQuickItem *root, const char *when)
                 withImage, decoded / 1048576, heroHidden / 1048576, surfaces, painted / 1048576);
     value((QByteArray("img.") + when).constData(), decoded / 1048576);
     std::fflush(stdout);
+}
+
+
+// The image store's share, then the mappings and heap state (MemoryDump.h).
+void dumpStoreAndMemory(const char *stage)
+{
+    if (qEnvironmentVariableIsEmpty("BRINVALE_BENCH_DUMP"))
+        return;
+    std::fprintf(stderr, "image store memory at %s: %d pictures, %.1f MB\n", stage,
+                 ImageStore::shared()->memoryCount(), ImageStore::shared()->memoryBytes() / 1048576.0);
+    dumpMemory(stage);
 }
 
 // ---- the child: the application, started as main() starts it ---------------------------------
@@ -390,10 +403,12 @@ void browseAndReturn(TessaronApp &tessaron, QQuickWindow *window, int wanted)
     tessaron.goTo(Tab::Home);
     spin(2000);
     value("rss.back", procfs::residentMB());
+    dumpStoreAndMemory("back");
 }
 
 int child(int argc, char **argv)
 {
+    HeapSettings::apply();  // as main() does
     mark("main", nowNs());
     value("rss.main", procfs::residentMB());
     value("libs.main", librariesMapped());
@@ -555,6 +570,7 @@ int child(int argc, char **argv)
         value("glyphms", glyphMs);
     }
     value("rss.home", procfs::residentMB());
+    dumpStoreAndMemory("home");
     imageCensus(window->contentItem(), "home");
     value("webproc", webEngineChildren());
     value("webthreads", webEngineThreads());
@@ -564,6 +580,7 @@ int child(int argc, char **argv)
     // Row artwork coming in, the background refresh and the start-up task settle.
     spin(settleMs);
     value("rss.settled", procfs::residentMB());
+    dumpStoreAndMemory("settled");
     imageCensus(window->contentItem(), "settled");
 
     // Painted items draw on the render thread while the GUI thread waits: the artwork surfaces

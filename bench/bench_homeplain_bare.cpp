@@ -6,6 +6,7 @@
 // Writes "M main", "M frame" (first frame), "M hero" (hero drawn), "M art" (every picture on
 // screen drawn) as steady-clock ns, and "V rss.art <MB>" then, and "E" at the end.
 #include "BareProbe.h"
+#include "MemoryDump.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -124,8 +125,10 @@ int main(int argc, char **argv)
             std::printf("M %s %lld\n", names[s], ns);
         if (synced > drawn) {
             drawn = synced;
-            if (drawn == 3)
+            if (drawn == 3) {
                 std::printf("V rss.art %.3f\nE\n", rssMB());
+                dumpMemory("plain");
+            }
         }
         std::fflush(stdout);
     }, Qt::DirectConnection);

@@ -6,6 +6,7 @@
 // video module (libmpv with it). Run under a display (xvfb-run). Prints figures; asserts nothing.
 // A missing mpv or Haruna is skipped with a line saying so.
 #include "Api.h"
+#include "HeapSettings.h"
 #include "MpvEngine.h"
 #include "PlayerChrome.h"
 #include "PlayerModel.h"
@@ -38,9 +39,6 @@
 #include <functional>
 #include <dlfcn.h>
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
@@ -232,9 +230,7 @@ void printRow(const char *name, const Result &r, const char *note = "")
 
 int main(int argc, char **argv)
 {
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 2);  // as the application does
-#endif
+    HeapSettings::apply();  // as the application does
     WebModule::prepare();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // libmpv needs it

@@ -1,3 +1,4 @@
+#include "HeapSettings.h"
 #include "TessaronApp.h"
 #include "Trust.h"
 #include "WebModule.h"
@@ -6,19 +7,12 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 int main(int argc, char *argv[])
 {
-#if defined(__GLIBC__)
-    // Every play starts a dozen mpv threads; with a heap per thread glibc keeps what each
-    // left behind, and the process grows with every play. Two shared heaps give it back.
-    mallopt(M_ARENA_MAX, 2);
-#endif
+    HeapSettings::apply();
     // The video player and the web pages share one OpenGL scene graph, chosen before the
     // application object exists. Nothing of the web engine is loaded here.
     WebModule::prepare();

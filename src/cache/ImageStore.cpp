@@ -71,14 +71,7 @@ public:
     }
 
     int count() const { return int(m_entries.size()); }
-
-private:
-    struct Entry
-    {
-        QImage image;
-        qint64 bytes = 0;
-        std::list<QString>::iterator position;
-    };
+    qint64 bytes() const { return m_bytes; }
 
     void remove(const QString &key)
     {
@@ -89,6 +82,14 @@ private:
         m_order.erase(it->position);
         m_entries.erase(it);
     }
+
+private:
+    struct Entry
+    {
+        QImage image;
+        qint64 bytes = 0;
+        std::list<QString>::iterator position;
+    };
 
     QHash<QString, Entry> m_entries;
     std::list<QString> m_order;  // most recently used first
@@ -790,10 +791,22 @@ void ImageStore::clear()
     QDir().mkpath(d->imageDir);
 }
 
+void ImageStore::forget(const QString &key)
+{
+    QMutexLocker locker(&d->memoryMutex);
+    d->memory.remove(key);
+}
+
 int ImageStore::memoryCount() const
 {
     QMutexLocker locker(&d->memoryMutex);
     return d->memory.count();
+}
+
+qint64 ImageStore::memoryBytes() const
+{
+    QMutexLocker locker(&d->memoryMutex);
+    return d->memory.bytes();
 }
 
 double ImageStore::diskUsageMB(const QString &rootDirectory)

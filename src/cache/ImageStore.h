@@ -148,7 +148,12 @@ public:
     // Empties memory, removes the "img" and "api" folders, and creates "img" again, empty.
     // Loads in flight finish normally and write into the new folder.
     void clear();
+    // Lets go of one shown form in memory (a view moved to another size: the old form is not
+    // shown any more). Its file stays, and views already holding it keep their copy.
+    void forget(const QString &key);
     int memoryCount() const;
+    // Pixel bytes of the pictures kept in memory.
+    qint64 memoryBytes() const;
 
     // Everything under a cache root, in MiB (0 when the root cannot be walked).
     static double diskUsageMB(const QString &rootDirectory);

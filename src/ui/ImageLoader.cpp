@@ -2,6 +2,15 @@
 
 #include "ImageStore.h"
 
+namespace {
+// The address in a memory key: ImageShape::key appends the shape after the last '#'.
+QStringView addressOf(const QString &key)
+{
+    const qsizetype hash = key.lastIndexOf(QLatin1Char('#'));
+    return hash < 0 ? QStringView(key) : QStringView(key).left(hash);
+}
+} // namespace
+
 ImageLoader::ImageLoader(QObject *parent) : QObject(parent)
 {
     m_reshape.setSingleShot(true);
@@ -87,6 +96,22 @@ QImage ImageLoader::takeImage()
     return image;
 }
 
+bool ImageLoader::holdImage()
+{
+    if (m_image.isNull() && !m_imageKey.isEmpty())
+        m_image = store()->cachedByKey(m_imageKey);
+    return !m_image.isNull();
+}
+
+void ImageLoader::dropSuperseded(const QImage &result, const QString &url, const ImageShape &shape,
+                                  const QString &key)
+{
+    // A form of the same address asked for at a size this view has already left (its first
+    // layout) is shown by nobody here: memory would keep it beside the one shown.
+    if (!result.isNull() && m_url == url && !(m_shape == shape) && key != m_imageKey)
+        store()->forget(key);
+}
+
 void ImageLoader::reload()
 {
     if (m_complete && m_hasImage)
@@ -95,6 +120,12 @@ void ImageLoader::reload()
 
 void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
 {
+    // The same address in a new shape: its old form is not shown by this view any more, and
+    // left in memory it would stay there beside the new one (a view's first layout is often
+    // not its last).
+    if (!image.isNull() && !m_imageKey.isEmpty() && m_imageKey != key
+        && addressOf(m_imageKey) == addressOf(key))
+        store()->forget(m_imageKey);
     m_image = image;
     m_imageKey = image.isNull() ? QString() : key;
     m_hasImage = !image.isNull();
@@ -144,13 +175,21 @@ QCoro::Task<> ImageLoader::run(quint64 generation, QString url, QString fallback
     QPointer<ImageStore> store(this->store());
     QImage result = co_await store->image(url, shape);
     QString key = shape.key(url);
-    if (!self || !store || self->m_generation != generation)
+    if (!self || !store)
         co_return;
+    if (self->m_generation != generation) {
+        self->dropSuperseded(result, url, shape, key);
+        co_return;
+    }
     if (result.isNull() && !fallback.isEmpty() && fallback != url) {
         result = co_await store->image(fallback, shape);
         key = shape.key(fallback);
-        if (!self || self->m_generation != generation)
+        if (!self || !store)
             co_return;
+        if (self->m_generation != generation) {
+            self->dropSuperseded(result, url, shape, key);
+            co_return;
+        }
     }
     // A new form of a shown picture replaces it as it is; a failed one leaves it.
     if (quiet && result.isNull())

@@ -52,6 +52,10 @@ public:
     // the loader, or read back from the store's memory. Null when neither holds it.
     QImage takeImage();
     void dropImage() { m_image = QImage(); }
+    // For the view's render step, when its texture is let go while hidden: holds the shown form
+    // again (the store's memory shares it), so that it shows at once when the view does.
+    // False when the store no longer has it.
+    bool holdImage();
     QSize pixelSize() const { return m_shape.pixels; }
     void setPixelSize(const QSize &size);
     qreal radius() const { return m_shape.radius; }
@@ -83,6 +87,7 @@ private:
     void shapeChange();
     QCoro::Task<> run(quint64 generation, QString url, QString fallback, ImageShape shape, bool quiet);
     void settle(const QImage &image, const QString &key, bool animated);
+    void dropSuperseded(const QImage &result, const QString &url, const ImageShape &shape, const QString &key);
 
     QPointer<ImageStore> m_store;
     QString m_url;

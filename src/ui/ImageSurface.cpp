@@ -70,6 +70,9 @@ void ImageSurface::itemChange(ItemChange change, const ItemChangeData &data)
     QQuickItem::itemChange(change, data);
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
         measure();
+    // Hidden, the texture goes (see updatePaintNode); shown again, it is made again.
+    if (change == ItemVisibleHasChanged)
+        update();
 }
 
 QSGNode *ImageSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
@@ -79,9 +82,19 @@ QSGNode *ImageSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete node;
         return nullptr;
     }
+    ImageLoader *loader = m_loader;
+    // A hidden item keeps no texture (a carousel's slides, a page under another): the loader
+    // holds the shown form instead, which the store's memory shares, so nothing is kept twice.
+    // Without it in memory the texture stays, as it is the only copy.
+    if (!isVisible()) {
+        if (node && loader->holdImage()) {
+            delete node;
+            return nullptr;
+        }
+        return node;
+    }
     if (!node)
         node = new SharedTextureNode(window());
-    ImageLoader *loader = m_loader;
     if (!node->show(loader->imageKey(), [loader] { return loader->takeImage(); })) {
         // Neither a texture nor the picture is left (the scene graph was rebuilt after the
         // store let it go): have it loaded again.

@@ -453,6 +453,7 @@ private slots:
         QCOMPARE(qAlpha(results.at(0).pixel(46, 70)), 255);
         QVERIFY(!results.at(1).hasAlphaChannel());
         QCOMPARE(store->memoryCount(), 2);
+        QCOMPARE(store->memoryBytes(), results.at(0).sizeInBytes() + results.at(1).sizeInBytes());
         QVERIFY(store->cached(address).isNull());
         QCOMPARE(store->cached(address, poster).cacheKey(), results.at(0).cacheKey());
 
@@ -481,6 +482,25 @@ private slots:
         QVERIFY(!store->cached(address(0)).isNull());
         QVERIFY(store->cached(address(1)).isNull());
         QVERIFY(!store->cached(address(n - 1)).isNull());
+    }
+
+    // Shown forms are counted by their pixels: the oldest go once the bytes pass the limit.
+    void memoryIsBoundedByBytes()
+    {
+        auto store = makeStore();
+        const ImageShape large{QSize(2048, 2048)};  // 16 MiB each
+        const qint64 each = qint64(2048) * 2048 * 4;
+        const int fit = int(ImageStore::memoryByteLimit / each);
+        const QByteArray bytes = pngBytes(4, 4);
+        auto address = [](int i) { return QStringLiteral("https://images.invalid/large%1.png").arg(i); };
+        for (int i = 0; i <= fit; ++i) {
+            writeFile(store->imageFile(address(i)), bytes);
+            QCOMPARE(QCoro::waitFor(store->image(address(i), large)).size(), large.pixels);
+        }
+        QCOMPARE(store->memoryCount(), fit);
+        QCOMPARE(store->memoryBytes(), fit * each);
+        QVERIFY(!store->cachedByKey(large.key(address(fit))).isNull());
+        QVERIFY(store->cachedByKey(large.key(address(0))).isNull());
     }
 
     void callbackIsDroppedWithItsContext()

@@ -4,12 +4,14 @@
 #include "ImageStore.h"
 #include "ImageLoader.h"
 #include "Placeholder.h"
+#include "SharedTextures.h"
 #include "StandinFixture.h"
 
 #include <QCoro/QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <memory>
@@ -35,6 +37,9 @@ private slots:
     void changedAddressDropsOlderLoad();
     void changedAddressShowsRingAgain();
     void artViewPlaceholderAndRing();
+    void hiddenViewLetsItsTextureGo();
+    void resizedViewDropsItsOldForm_data();
+    void resizedViewDropsItsOldForm();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -242,6 +247,77 @@ void TestCachedImage::artViewPlaceholderAndRing()
     const QVariantList colours = art->findChild<QQuickItem *>(QStringLiteral("placeholder"))->property("colors").toList();
     QCOMPARE(colours.size(), 3);
     QCOMPARE(colours.first().value<QColor>(), placeholderGradient(QStringLiteral("abc")).first());
+}
+
+
+// A hidden view keeps no texture (a carousel's other slides, a page under another): its loader
+// holds the shown form again, which the store's memory shares, and the view shows it at once
+// when it is shown again, without loading anything.
+void TestCachedImage::hiddenViewLetsItsTextureGo()
+{
+    const QString path = QStringLiteral("/img/noise/3.png");
+    QQuickWindow window;
+    window.resize(300, 400);
+    QQuickItem *view = create("CachedImage { width: 186; height: 279; url: \"" + url(path).toUtf8() + "\" }");
+    QVERIFY(view);
+    view->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *loader = view->findChild<ImageLoader *>();
+    const auto textures = SharedTextures::of(&window);
+    QTRY_VERIFY(view->property("hasImage").toBool());
+    QTRY_VERIFY(loader->image().isNull());  // given to the texture
+    QTRY_VERIFY(!view->property("ringVisible").toBool());
+    window.update();
+    QTRY_COMPARE(textures->count(), 1);
+
+    view->setVisible(false);
+    QTRY_COMPARE(textures->count(), 0);
+    QVERIFY(!loader->image().isNull());
+    QCOMPARE(loader->image().cacheKey(), ImageStore::shared()->cachedByKey(loader->imageKey()).cacheKey());
+
+    QSignalSpy arrived(loader, &ImageLoader::arrived);
+    view->setVisible(true);
+    QVERIFY(view->property("hasImage").toBool());
+    QVERIFY(!view->property("ringVisible").toBool());
+    QTRY_COMPARE(textures->count(), 1);
+    QVERIFY(loader->image().isNull());
+    QCOMPARE(m_standin.count(path), 1);
+    QCOMPARE(arrived.count(), 0);  // nothing loaded again, no fade
+}
+
+void TestCachedImage::resizedViewDropsItsOldForm_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("resized after it showed") << true;
+    QTest::newRow("resized while it loads") << false;
+}
+
+// A view that takes another size gets its picture in the new shape; the old shape is shown by
+// nobody and memory keeps only the new one. The file is not fetched again.
+void TestCachedImage::resizedViewDropsItsOldForm()
+{
+    QFETCH(bool, shownFirst);
+    const QString path = QStringLiteral("/img/noise/4.png");
+    QQuickItem *view = create("CachedImage { width: 100; height: 150; url: \"" + url(path).toUtf8() + "\" }");
+    QVERIFY(view);
+    auto *loader = view->findChild<ImageLoader *>();
+    const QString oldKey = ImageShape{QSize(100, 150)}.key(url(path));
+    if (shownFirst) {
+        QTRY_VERIFY(view->property("hasImage").toBool());
+        QCOMPARE(loader->imageKey(), oldKey);
+    }
+    view->setSize(QSizeF(120, 180));
+    const QString newKey = ImageShape{QSize(120, 180)}.key(url(path));
+    QTRY_COMPARE(loader->imageKey(), newKey);
+    QCOMPARE(loader->image().size(), QSize(120, 180));
+    // The older load has answered by now (one download serves both shapes).
+    QTRY_VERIFY(ImageStore::shared()->cachedByKey(oldKey).isNull());
+    QTest::qWait(50);
+    QVERIFY(ImageStore::shared()->cachedByKey(oldKey).isNull());
+    QVERIFY(!ImageStore::shared()->cachedByKey(newKey).isNull());
+    QCOMPARE(ImageStore::shared()->memoryCount(), 1);
+    QCOMPARE(m_standin.count(path), 1);
 }
 
 QTEST_MAIN(TestCachedImage)
