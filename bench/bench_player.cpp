@@ -233,7 +233,9 @@ void printRow(const char *name, const Result &r, const char *note = "")
 int main(int argc, char **argv)
 {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 2);  // as the application does
+    // As the application does.
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     WebModule::prepare();
     QGuiApplication app(argc, argv);
