@@ -235,7 +235,7 @@ int main(int argc, char **argv)
 #if defined(__GLIBC__)
     // As the application does.
     mallopt(M_ARENA_MAX, 2);
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
     WebModule::prepare();
     QGuiApplication app(argc, argv);

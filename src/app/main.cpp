@@ -18,9 +18,11 @@ int main(int argc, char *argv[])
     // Every play starts a dozen mpv threads; with a heap per thread glibc keeps what each
     // left behind, and the process grows with every play. Two shared heaps give it back.
     mallopt(M_ARENA_MAX, 2);
-    // Pictures, textures and decoded frames come and go in large blocks; mapped on their own
+    // Pictures and textures come and go in blocks of a megabyte and more; mapped on their own
     // they go back to the system when freed, instead of staying in the heaps as free space.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Smaller blocks stay in the heaps: the video's per-frame buffers would be mapped anew
+    // for every frame.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
     // The video player and the web pages share one OpenGL scene graph, chosen before the
     // application object exists. Nothing of the web engine is loaded here.
