@@ -377,6 +377,9 @@ int main(int argc, char **argv)
         dlclose(lib);
     };
 
+    // The home screen keeps loading pictures well past the idle figure above; the peers have
+    // played by the first Play, so what it holds then is the settled home screen.
+    double settledMB = -1;
     QList<Result> ours, mpvRuns, harunaRuns, hidden, shown;
     for (int round = 0; round < rounds; ++round) {
         if (!mpv.isEmpty()) {
@@ -404,6 +407,8 @@ int main(int argc, char **argv)
             // Haruna's Play is its "loadfile" command, once its window is up.
             harunaRuns << runPeer(haruna, {url}, env, log, "Run command: loadfile", windowMs);
         }
+        if (round == 0)
+            settledMB = usage(ourPids()).rssMB;
         ours << play(windowMs);
         readHwdec();
         hidden << controlsWindow(false);
@@ -430,7 +435,8 @@ int main(int argc, char **argv)
 
     std::printf("Playing %s (%d x %d window, software OpenGL, no audio), medians of %d run(s), CPU over %d s\n",
                 qPrintable(url), kWidth, kHeight, rounds, windowMs / 1000);
-    std::printf("  Brinvale idle (home screen): resident %.1f MB\n", idleMB);
+    std::printf("  Brinvale idle (home screen): resident %.1f MB; just before the first Play %.1f MB\n", idleMB,
+                settledMB);
     printRow("Brinvale", o, "   (first frame from Play: sources asked, engine made, file opened)");
     if (!mpv.isEmpty())
         printRow("mpv", m, "   (first frame from launching mpv)");
@@ -445,8 +451,9 @@ int main(int argc, char **argv)
         std::printf("  first frame: %.2fx mpv (target at most 1.3x)", o.firstFrameMs / m.firstFrameMs);
         if (!haruna.isEmpty())
             std::printf(", %s Haruna (target: ahead)", o.firstFrameMs < h.firstFrameMs ? "ahead of" : "behind");
-        std::printf("\n  resident while playing: %.1f MB (%+.1f MB over idle), target at most 1.3 x %.1f + %.1f = %.1f MB",
-                    o.rssMB, o.rssMB - idleMB, m.rssMB, idleMB, 1.3 * m.rssMB + idleMB);
+        std::printf("\n  resident while playing: %.1f MB (%+.1f MB over idle, %+.1f MB over the home screen just before"
+                    " Play), target at most 1.3 x %.1f + %.1f = %.1f MB",
+                    o.rssMB, o.rssMB - idleMB, o.rssMB - settledMB, m.rssMB, idleMB, 1.3 * m.rssMB + idleMB);
         if (!haruna.isEmpty())
             std::printf(", and below Haruna's %.1f MB", h.rssMB);
         std::printf("\n  CPU per minute: %.2fx mpv (target at most 1.2x)\n", o.cpuPerMinS / m.cpuPerMinS);

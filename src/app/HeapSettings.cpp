@@ -11,7 +11,10 @@ void HeapSettings::apply()
     // Every play starts a dozen mpv threads; with a heap per thread glibc keeps what each
     // left behind, and the process grows with every play. Two shared heaps give it back.
     mallopt(M_ARENA_MAX, 2);
-    // No fixed M_MMAP_THRESHOLD: mapping every picture on its own gave back 20 to 60 MB, but
-    // made Home's start-up about 0.6 s slower under the software renderer.
+    // Pictures and textures come and go in blocks of a megabyte and more; mapped on their own
+    // they go back to the system when freed, instead of staying in the heaps as free space.
+    // Smaller blocks stay in the heaps: at 128 KiB every poster and every video frame's
+    // buffers were mapped anew, which made Home's start-up about 0.6 s slower.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }

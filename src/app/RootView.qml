@@ -25,7 +25,8 @@ Item {
         id: sidebar
         objectName: "sidebar"
         app: root.app
-        width: root.sidebarShown ? 232 : 0
+        readonly property real openWidth: 232
+        width: root.sidebarShown ? openWidth : 0
         clip: true
         anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
         Behavior on width {
@@ -46,8 +47,12 @@ Item {
         Loader {
             id: screen
             objectName: "screen"
-            anchors.fill: parent
+            anchors { top: parent.top; bottom: parent.bottom; right: parent.right }
             visible: root.model.path.count === 0
+            // Always laid out beside the open sidebar, and left as it is while a page covers it:
+            // the sidebar folding away for the player, and unfolding after it, would lay the
+            // screen out again twice and shape all its pictures anew for each size.
+            Binding on width { value: root.width - sidebar.openWidth; when: screen.visible; restoreMode: Binding.RestoreNone }
             // A new component per tab, so the screen is built afresh with fresh state.
             sourceComponent: root.screenFor(builtFor < 0 ? root.model.tab : builtFor)
             property int builtFor: -1

@@ -107,6 +107,9 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     setOption(h, "cache", "yes");
     setOption(h, "demuxer-max-bytes", "32MiB");
     setOption(h, "demuxer-max-back-bytes", "8MiB");
+    // mpv's default is a decoding thread per core plus one, each holding frames of its own:
+    // four decode full-HD H.264 as fast as nine here, with about 30 MB less held.
+    setOption(h, "vd-lavc-threads", "4");
     if (mpv_initialize(h) < 0) {
         mpv_terminate_destroy(h);
         return;

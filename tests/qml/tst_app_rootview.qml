@@ -54,6 +54,29 @@ Item {
             tryCompare(findChild(root, "updateCard"), "visible", true)
         }
 
+        function test_screenKeepsItsWidthUnderThePlayer() {
+            const root = createTemporaryObject(rootComponent, top)
+            const screen = findChild(root, "screen")
+            const sidebar = findChild(root, "sidebar")
+            compare(screen.width, root.width - 232)
+            const widths = []
+            const record = () => widths.push(screen.width)
+            screen.widthChanged.connect(record)
+            // Hidden under the player while the sidebar folds away, and shown again while it
+            // unfolds, the screen is never laid out at another width.
+            fixture.app.model.play(5, 0)
+            verify(fixture.app.model.playing)
+            tryCompare(sidebar, "width", 0)
+            fixture.app.model.goBack()
+            verify(screen.visible)
+            verify(sidebar.width < 232)
+            compare(screen.x + screen.width, root.width - sidebar.width)
+            tryCompare(sidebar, "width", 232)
+            screen.widthChanged.disconnect(record)
+            compare(widths, [])
+            compare(screen.x, 0)
+        }
+
         function test_sidebarLogoSits34PointsDown() {
             const root = createTemporaryObject(rootComponent, top)
             const sidebar = findChild(root, "sidebar")
