@@ -11,10 +11,8 @@ void HeapSettings::apply()
     // Every play starts a dozen mpv threads; with a heap per thread glibc keeps what each
     // left behind, and the process grows with every play. Two shared heaps give it back.
     mallopt(M_ARENA_MAX, 2);
-    // Pictures and textures come and go in blocks of a megabyte and more; mapped on their own
-    // they go back to the system when freed, instead of staying in the heaps as free space.
-    // Smaller blocks stay in the heaps: at 128 KiB every poster and every video frame's
-    // buffers were mapped anew, which made Home's start-up about 0.6 s slower.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // No fixed M_MMAP_THRESHOLD: at 1 MiB it gave back 25 to 30 MB on Home and 12 to 17 MB
+    // while playing, but Home's start-up under the software renderer took 100 to 180 ms longer
+    // (0.6 s at 128 KiB, where every video frame's buffers were also mapped anew).
 #endif
 }
