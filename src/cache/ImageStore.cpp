@@ -610,6 +610,12 @@ QString ImageShape::key(const QString &url) const
         .arg(radius, 0, 'f', 2).arg(alignment);
 }
 
+QStringView ImageShape::addressOf(const QString &key)
+{
+    const qsizetype hash = key.lastIndexOf(QLatin1Char('#'));
+    return hash < 0 ? QStringView(key) : QStringView(key).left(hash);
+}
+
 QRectF ImageShape::fillRect(const QSizeF &imageSize, const QRectF &box, Qt::Alignment alignment)
 {
     if (imageSize.isEmpty() || box.isEmpty())

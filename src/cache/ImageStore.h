@@ -68,6 +68,8 @@ struct ImageShape
     }
     // The memory key of an address in this shape.
     QString key(const QString &url) const;
+    // The address a memory key was made from.
+    static QStringView addressOf(const QString &key);
     // The image resampled to fill `pixels` keeping `alignment`'s part, corners cut.
     QImage apply(const QImage &image) const;
     // Where an image of `imageSize` lands when it fills `box` keeping `alignment`'s part.

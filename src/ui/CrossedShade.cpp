@@ -46,18 +46,19 @@ void CrossedShade::setColor(const QColor &c)
 
 void CrossedShade::setAcross(const QList<QPointF> &stops)
 {
-    if (stops == m_across)
-        return;
-    m_across = stops;
-    emit changed();
-    update();
+    setStops(m_across, stops);
 }
 
 void CrossedShade::setDown(const QList<QPointF> &stops)
 {
-    if (stops == m_down)
+    setStops(m_down, stops);
+}
+
+void CrossedShade::setStops(QList<QPointF> &field, const QList<QPointF> &stops)
+{
+    if (stops == field)
         return;
-    m_down = stops;
+    field = stops;
     emit changed();
     update();
 }

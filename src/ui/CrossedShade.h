@@ -40,6 +40,8 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    void setStops(QList<QPointF> &field, const QList<QPointF> &stops);
+
     QColor m_color = Qt::black;
     QList<QPointF> m_across;
     QList<QPointF> m_down;

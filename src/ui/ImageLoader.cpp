@@ -2,15 +2,6 @@
 
 #include "ImageStore.h"
 
-namespace {
-// The address in a memory key: ImageShape::key appends the shape after the last '#'.
-QStringView addressOf(const QString &key)
-{
-    const qsizetype hash = key.lastIndexOf(QLatin1Char('#'));
-    return hash < 0 ? QStringView(key) : QStringView(key).left(hash);
-}
-} // namespace
-
 ImageLoader::ImageLoader(QObject *parent) : QObject(parent)
 {
     m_reshape.setSingleShot(true);
@@ -124,7 +115,7 @@ void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
     // left in memory it would stay there beside the new one (a view's first layout is often
     // not its last).
     if (!image.isNull() && !m_imageKey.isEmpty() && m_imageKey != key
-        && addressOf(m_imageKey) == addressOf(key))
+        && ImageShape::addressOf(m_imageKey) == ImageShape::addressOf(key))
         store()->forget(m_imageKey);
     m_image = image;
     m_imageKey = image.isNull() ? QString() : key;
