@@ -66,8 +66,10 @@ int main(int argc, char **argv)
     browse->setDebounceInterval(350);
     auto idle = [&] { return QTest::qWaitFor([&] { return !browse->loading(); }, 10000); };
     // The showing's debounced first-page read (after the cookie restore on a busy machine).
-    (void)QTest::qWaitFor([&] { return browse->items()->count() > 0; }, 15000);
-    idle();
+    // It clears the cards of the start's own first-page read, so the paging waits for it.
+    (void)QTest::qWaitFor([&] {
+        return browse->items()->count() > 0 && !browse->loading() && !browse->debounceTimer()->isActive();
+    }, 15000);
 
     // 1. Scrolling through the whole catalogue.
     LagProbe probe;

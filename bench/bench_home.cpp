@@ -386,19 +386,30 @@ void browseAndReturn(TessaronApp &tessaron, QQuickWindow *window, int wanted)
         QObject *page = screen ? screen->property("item").value<QObject *>() : nullptr;
         browse = page ? page->property("browseModel").value<BrowseModel *>() : nullptr;
         grid = page ? page->property("grid").value<QObject *>() : nullptr;
-        return browse && grid && browse->items()->count() > 0 && !browse->loading();
+        // Search reads its first page again when its debounce ends (350 ms after showing),
+        // which clears the cards read before: page on only after that read.
+        return browse && grid && browse->items()->count() > 0 && !browse->loading()
+            && !browse->debounceTimer()->isActive();
     }, 15000);
     if (!browse || !grid)
         return;
+    const char *stop = nullptr;
     while (browse->hasMore() && browse->items()->count() < wanted) {
         const int before = browse->items()->count();
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        spinUntil([&] { return browse->loading(); }, 10000);
-        if (!spinUntil([&] { return !browse->loading() && browse->items()->count() > before; }, 10000))
+        // An answer from the disk cache can come and go between two looks at `loading`, so only
+        // the cards count.
+        if (!spinUntil([&] { return !browse->loading() && browse->items()->count() > before; }, 10000)) {
+            stop = browse->loading() ? "a page not answered within 10 s"
+                 : browse->items()->count() < before ? "the cards were read again from the first page"
+                                                      : "no page asked for at the end of the grid";
             break;
+        }
         spin(30);
     }
     value("browsed", browse->items()->count());
+    if (stop)
+        std::printf("T browse stopped at %d titles: %s\n", int(browse->items()->count()), stop);
     spin(500);
     tessaron.goTo(Tab::Home);
     spin(2000);
@@ -828,6 +839,10 @@ void reportBrowsing(const std::vector<Run> &warm, double bareRss)
         return;
     std::printf("  resident after browsing %.0f grid titles and returning to Home %7.1f MB, %+.1f MB over the bare"
                 " window\n", medianOf(warm, val("browsed")), back, back - bareRss);
+    for (const Run &r : warm)
+        for (const QString &note : r.notes)
+            if (note.startsWith(QLatin1String("browse stopped")))
+                std::printf("    (%s)\n", qPrintable(note));
 }
 
 } // namespace
