@@ -15,9 +15,7 @@ QByteArray encodePng(const QImage &img)
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    // Quality 50 is zlib level 4: the same pixels in about 7 % more bytes, encoded about three
-    // times faster than the default, so the stand-in takes less of the CPU from the client.
-    img.save(&buf, "PNG", 50);
+    img.save(&buf, "PNG");
     return bytes;
 }
 
