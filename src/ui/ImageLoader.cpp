@@ -59,16 +59,37 @@ void ImageLoader::setAlignment(int alignment)
     shapeChange();
 }
 
+void ImageLoader::setUrgent(bool urgent)
+{
+    if (m_urgent == urgent)
+        return;
+    m_urgent = urgent;
+    emit urgentChanged();
+}
+
 void ImageLoader::shapeChange()
 {
     emit shapeChanged();
     if (!m_complete || !m_shape.isValid())
         return;
-    // The first size starts the load; later changes bring the new form over the shown one.
-    if (m_waitingForSize || !m_hasImage)
-        start();
-    else
+    // Later changes bring the new form over the shown one, once they settle.
+    if (!m_waitingForSize && m_hasImage) {
         m_reshape.start();
+        return;
+    }
+    // The first size starts the load. A layout often sets a width and then a height in the same
+    // turn: the file is decoded once, for the size it ends with. Memory still answers at once.
+    if (!store()->cached(m_url, m_shape).isNull()) {
+        start();
+        return;
+    }
+    if (m_startQueued)
+        return;
+    m_startQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_startQueued)
+            start(m_hasImage);
+    }, Qt::QueuedConnection);
 }
 
 void ImageLoader::componentComplete()
@@ -128,6 +149,7 @@ void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
 void ImageLoader::start(bool quiet)
 {
     m_reshape.stop();
+    m_startQueued = false;
     const quint64 generation = ++m_generation;
     if (!m_shape.isValid()) {
         // Nothing to ask for until the view knows its size.
@@ -164,7 +186,7 @@ QCoro::Task<> ImageLoader::run(quint64 generation, QString url, QString fallback
 {
     QPointer<ImageLoader> self(this);
     QPointer<ImageStore> store(this->store());
-    QImage result = co_await store->image(url, shape);
+    QImage result = co_await store->image(url, shape, m_urgent);
     QString key = shape.key(url);
     if (!self || !store)
         co_return;
