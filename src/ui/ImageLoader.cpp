@@ -72,24 +72,11 @@ void ImageLoader::shapeChange()
     emit shapeChanged();
     if (!m_complete || !m_shape.isValid())
         return;
-    // Later changes bring the new form over the shown one, once they settle.
-    if (!m_waitingForSize && m_hasImage) {
-        m_reshape.start();
-        return;
-    }
-    // The first size starts the load. A layout often sets a width and then a height in the same
-    // turn: the file is decoded once, for the size it ends with. Memory still answers at once.
-    if (!store()->cached(m_url, m_shape).isNull()) {
+    // The first size starts the load; later changes bring the new form over the shown one.
+    if (m_waitingForSize || !m_hasImage)
         start();
-        return;
-    }
-    if (m_startQueued)
-        return;
-    m_startQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_startQueued)
-            start(m_hasImage);
-    }, Qt::QueuedConnection);
+    else
+        m_reshape.start();
 }
 
 void ImageLoader::componentComplete()
@@ -149,7 +136,6 @@ void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
 void ImageLoader::start(bool quiet)
 {
     m_reshape.stop();
-    m_startQueued = false;
     const quint64 generation = ++m_generation;
     if (!m_shape.isValid()) {
         // Nothing to ask for until the view knows its size.

@@ -5,8 +5,7 @@
 // resamples and cuts it off the GUI thread and keeps that form. An address already in memory in
 // that shape is there at once, before the first frame; a change of address drops whatever the
 // earlier load brings back. A change of shape loads the new form quietly over the old one.
-// Until its size is known the loader waits (not done). Sizes that come in steps within one turn
-// of the event loop (a layout's width, then its height) ask for the last one only.
+// Until its size is known the loader waits (not done).
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -105,8 +104,6 @@ private:
     bool m_done = false;
     bool m_waitingForSize = false;
     bool m_urgent = false;
-    // A start asked for in this turn of the event loop, made at its end with the last shape.
-    bool m_startQueued = false;
     // A shown picture follows size changes once they settle (a window being resized).
     QTimer m_reshape;
     bool m_complete = false;

@@ -40,7 +40,6 @@ private slots:
     void hiddenViewLetsItsTextureGo();
     void resizedViewDropsItsOldForm_data();
     void resizedViewDropsItsOldForm();
-    void sizeInStepsDecodesOnce();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -318,31 +317,6 @@ void TestCachedImage::resizedViewDropsItsOldForm()
     QVERIFY(ImageStore::shared()->cachedByKey(oldKey).isNull());
     QVERIFY(!ImageStore::shared()->cachedByKey(newKey).isNull());
     QCOMPARE(ImageStore::shared()->memoryCount(), 1);
-    QCOMPARE(m_standin.count(path), 1);
-}
-
-// A layout gives a view its width and then its height in the same turn of the event loop (a
-// window's content laid out as it is shown): the file is decoded once, for the last size.
-void TestCachedImage::sizeInStepsDecodesOnce()
-{
-    const QString path = QStringLiteral("/img/noise/9.png");
-    const QString u = url(path);
-    ImageStore *store = ImageStore::shared();
-    QVERIFY(!QCoro::waitFor(store->image(u)).isNull());
-    store->forget(u);  // on disk, not in memory
-    QVERIFY(store->cached(u).isNull());
-
-    QQuickItem *view = create("CachedImage { width: 0; height: 150; url: \"" + u.toUtf8() + "\" }");
-    QVERIFY(view);
-    auto *loader = view->findChild<ImageLoader *>();
-    const int before = store->decodeCount();
-    view->setWidth(100);
-    view->setHeight(200);
-    QTRY_VERIFY(view->property("hasImage").toBool());
-    QCOMPARE(loader->image().size(), QSize(100, 200));
-    QTest::qWait(50);
-    QCOMPARE(store->decodeCount() - before, 1);
-    QVERIFY(store->cachedByKey(ImageShape{QSize(100, 150)}.key(u)).isNull());
     QCOMPARE(m_standin.count(path), 1);
 }
 
