@@ -581,6 +581,7 @@ int child(int argc, char **argv)
         value("glyphms", glyphMs);
     }
     value("rss.home", procfs::residentMB());
+    value("decodes.home", ImageStore::shared()->decodeCount());
     dumpStoreAndMemory("home");
     imageCensus(window->contentItem(), "home");
     value("webproc", webEngineChildren());
@@ -919,7 +920,8 @@ int main(int argc, char **argv)
     std::printf("    updater, application model made        %7.1f ms\n", medianOf(warm, ms("tessaron")));
     std::printf("    client, updater, QML engine made       %7.1f ms\n", medianOf(warm, ms("objects")));
     std::printf("    Home data in (GUI thread)              %7.1f ms\n", medianOf(warm, ms("dataReady")));
-    std::printf("    hero artwork decoded (GUI thread)      %7.1f ms\n", medianOf(warm, ms("artReady")));
+    std::printf("    hero artwork decoded (GUI thread)      %7.1f ms   (pictures decoded with Home drawn: %.0f)\n",
+                medianOf(warm, ms("artReady")), medianOf(warm, val("decodes.home")));
     std::printf("    scene graph set up                     %7.1f ms\n", medianOf(warm, ms("sginit")));
     std::printf("    first sync start / end                 %7.1f / %.1f ms\n", medianOf(warm, ms("sync0")),
                 medianOf(warm, ms("sync1")));

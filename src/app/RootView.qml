@@ -52,7 +52,10 @@ Item {
             // Always laid out beside the open sidebar, and left as it is while a page covers it:
             // the sidebar folding away for the player, and unfolding after it, would lay the
             // screen out again twice and shape all its pictures anew for each size.
-            Binding on width { value: root.width - sidebar.openWidth; when: screen.visible; restoreMode: Binding.RestoreNone }
+            // It takes its width only once the window's content has its height too (the window
+            // sets them one after the other): laid out at a width alone, Home would shape its hero
+            // pictures for a height it never has, and decode them twice.
+            Binding on width { value: root.width - sidebar.openWidth; when: screen.visible && root.height > 0; restoreMode: Binding.RestoreNone }
             // A new component per tab, so the screen is built afresh with fresh state.
             sourceComponent: root.screenFor(builtFor < 0 ? root.model.tab : builtFor)
             property int builtFor: -1

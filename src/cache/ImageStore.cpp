@@ -239,10 +239,14 @@ struct ImageStore::Private
     std::atomic<bool> closing{false};
     QThread *trimThread = nullptr;
 
-    void post(std::function<void()> job)
+    // `first`: ahead of the work already waiting (a picture the user is looking at).
+    void post(std::function<void()> job, bool first = false)
     {
         QMutexLocker locker(&workMutex);
-        work.push_back(std::move(job));
+        if (first)
+            work.push_front(std::move(job));
+        else
+            work.push_back(std::move(job));
         if (workers < pool.maxThreadCount()) {
             ++workers;
             locker.unlock();
@@ -266,6 +270,13 @@ struct ImageStore::Private
             }
             job();
         }
+    }
+
+    std::atomic<int> decodes{0};
+    QImage decodeCounted(const QByteArray &bytes)
+    {
+        ++decodes;
+        return decode(bytes, maxImageSide);
     }
 
     void remember(const QString &url, const QImage &image)
@@ -307,7 +318,7 @@ struct ImageStore::Private
         return {load, {}};
     }
 
-    Joined joinShaped(const QString &url, const ImageShape &shape)
+    Joined joinShaped(const QString &url, const ImageShape &shape, bool first = false)
     {
         if (closing.load() || !isLoadable(url))
             return {};
@@ -329,7 +340,7 @@ struct ImageStore::Private
         inFlight.insert(key, load);
         locker.unlock();
 
-        post([this, load] { readShaped(load); });
+        post([this, load] { readShaped(load); }, first);
         return {load, {}};
     }
 
@@ -341,7 +352,7 @@ struct ImageStore::Private
         const auto read = CacheFiles::read(root, file, maxBodyBytes,
                                            clock ? clock() : QDateTime::currentDateTime());
         if (read) {
-            const QImage image = decode(read->bytes, maxImageSide);
+            const QImage image = decodeCounted(read->bytes);
             if (!image.isNull()) {
                 finish(load, load->shape.apply(image));
                 return;
@@ -411,7 +422,7 @@ struct ImageStore::Private
         const auto read = CacheFiles::read(root, load->file, maxBodyBytes,
                                            clock ? clock() : QDateTime::currentDateTime());
         if (read) {
-            const QImage image = decode(read->bytes, maxImageSide);
+            const QImage image = decodeCounted(read->bytes);
             if (!image.isNull()) {
                 finish(load, image);
                 return;
@@ -464,7 +475,7 @@ struct ImageStore::Private
     // Pool thread: decode a downloaded body and keep it on disk.
     void store(const LoadPtr &load, const QByteArray &body)
     {
-        const QImage image = decode(body, maxImageSide);
+        const QImage image = decodeCounted(body);
         if (!image.isNull())
             q->saveImageFile(load->url, body);
         finish(load, image);
@@ -716,9 +727,9 @@ QCoro::Task<QImage> ImageStore::image(QString url)
     co_return co_await awaiter;
 }
 
-QCoro::Task<QImage> ImageStore::image(QString url, ImageShape shape)
+QCoro::Task<QImage> ImageStore::image(QString url, ImageShape shape, bool first)
 {
-    Private::Joined joined = d->joinShaped(url, shape);
+    Private::Joined joined = d->joinShaped(url, shape, first);
     LoadAwaiter awaiter{std::move(joined.load), thread(), std::move(joined.image)};
     co_return co_await awaiter;
 }
@@ -801,6 +812,11 @@ void ImageStore::forget(const QString &key)
 {
     QMutexLocker locker(&d->memoryMutex);
     d->memory.remove(key);
+}
+
+int ImageStore::decodeCount() const
+{
+    return d->decodes.load();
 }
 
 int ImageStore::memoryCount() const

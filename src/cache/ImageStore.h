@@ -139,7 +139,8 @@ public:
     // calling thread; one download per address serves every shape.
     QImage cached(const QString &url, const ImageShape &shape) const;
     QImage cachedByKey(const QString &key) const;
-    QCoro::Task<QImage> image(QString url, ImageShape shape);
+    // `first`: its file is read ahead of the loads already waiting for a decoding thread.
+    QCoro::Task<QImage> image(QString url, ImageShape shape, bool first = false);
 
     // Callback form: `done` runs later on the calling thread, unless `context` (which must live
     // on the calling thread) has been destroyed by then. Never called from inside load().
@@ -154,6 +155,8 @@ public:
     // shown any more). Its file stays, and views already holding it keep their copy.
     void forget(const QString &key);
     int memoryCount() const;
+    // Files and downloads decoded so far.
+    int decodeCount() const;
     // Pixel bytes of the pictures kept in memory.
     qint64 memoryBytes() const;
 

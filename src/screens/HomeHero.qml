@@ -48,6 +48,8 @@ Item {
                 anchors.fill: parent
                 opacity: index === slot.home.shownIndex ? 1 : 0
                 visible: opacity > 0
+                // The shown title's picture is decoded before the other slides' and the rows'.
+                urgent: index === slot.home.shownIndex
                 alignment: Qt.AlignTop | Qt.AlignHCenter
                 title: item.name
                 url: item.backdrop !== "" ? item.backdrop : item.poster

@@ -11,6 +11,7 @@ Item {
     property int alignment: Qt.AlignTop | Qt.AlignHCenter
     // Corner radius of the frame; 0 cuts square.
     property real radius: 0
+    property alias urgent: image.urgent
 
     readonly property alias image: image
     clip: radius <= 0

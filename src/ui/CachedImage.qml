@@ -14,6 +14,8 @@ Item {
     property Component failed: null
     property real radius: 0
     property int alignment: Qt.AlignCenter
+    // Decoded ahead of the other pictures waiting (the one looked at first).
+    property bool urgent: false
 
     readonly property bool hasImage: loader.hasImage
     readonly property bool done: loader.done
@@ -27,6 +29,7 @@ Item {
         pixelSize: surface.pixelSize
         radius: view.radius * surface.devicePixelRatio
         alignment: view.alignment
+        urgent: view.urgent
         onArrived: (animated) => {
             if (animated) {
                 fade.restart()

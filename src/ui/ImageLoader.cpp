@@ -59,6 +59,14 @@ void ImageLoader::setAlignment(int alignment)
     shapeChange();
 }
 
+void ImageLoader::setUrgent(bool urgent)
+{
+    if (m_urgent == urgent)
+        return;
+    m_urgent = urgent;
+    emit urgentChanged();
+}
+
 void ImageLoader::shapeChange()
 {
     emit shapeChanged();
@@ -164,7 +172,7 @@ QCoro::Task<> ImageLoader::run(quint64 generation, QString url, QString fallback
 {
     QPointer<ImageLoader> self(this);
     QPointer<ImageStore> store(this->store());
-    QImage result = co_await store->image(url, shape);
+    QImage result = co_await store->image(url, shape, m_urgent);
     QString key = shape.key(url);
     if (!self || !store)
         co_return;

@@ -34,6 +34,8 @@ class ImageLoader : public QObject, public QQmlParserStatus
     Q_PROPERTY(QSize pixelSize READ pixelSize WRITE setPixelSize NOTIFY shapeChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY shapeChanged)
     Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY shapeChanged)
+    // Read ahead of other pictures waiting to be decoded (the one the user looks at first).
+    Q_PROPERTY(bool urgent READ urgent WRITE setUrgent NOTIFY urgentChanged)
 
 public:
     explicit ImageLoader(QObject *parent = nullptr);
@@ -62,6 +64,8 @@ public:
     void setRadius(qreal radius);
     int alignment() const { return m_shape.alignment; }
     void setAlignment(int alignment);
+    bool urgent() const { return m_urgent; }
+    void setUrgent(bool urgent);
     // Loads the shown form again, quietly (its texture and memory entry were both dropped).
     Q_INVOKABLE void reload();
     bool done() const { return m_done; }
@@ -78,6 +82,7 @@ signals:
     void fallbackChanged();
     void stateChanged();
     void shapeChanged();
+    void urgentChanged();
     // Loading finished; `animated` is false when the image came from memory at once.
     void arrived(bool animated);
 
@@ -98,6 +103,7 @@ private:
     bool m_hasImage = false;
     bool m_done = false;
     bool m_waitingForSize = false;
+    bool m_urgent = false;
     // A shown picture follows size changes once they settle (a window being resized).
     QTimer m_reshape;
     bool m_complete = false;

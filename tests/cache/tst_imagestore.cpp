@@ -465,6 +465,35 @@ private slots:
         QCOMPARE(later->memoryCount(), 1);
     }
 
+    // A picture asked for first (the one on screen) is decoded before the loads already waiting.
+    void firstLoadGoesAheadOfWaitingOnes()
+    {
+        const int waiting = 40;
+        QStringList addresses;
+        for (int i = 0; i <= waiting; ++i)
+            addresses << url(QStringLiteral("/img/poster/%1.png").arg(100 + i));
+        {
+            auto filler = makeStore();
+            for (const QString &a : addresses)
+                QVERIFY(!QCoro::waitFor(filler->image(a)).isNull());
+        }
+        auto store = makeStore();  // the files on disk, nothing in memory
+        const ImageShape shape{QSize(93, 140)};
+        QStringList order;
+        auto note = [&order](QCoro::Task<QImage> task, QString name) -> QCoro::Task<> {
+            co_await std::move(task);
+            order << name;
+        };
+        std::vector<QCoro::Task<>> tasks;
+        for (int i = 0; i < waiting; ++i)
+            tasks.push_back(note(store->image(addresses.at(i), shape), addresses.at(i)));
+        tasks.push_back(note(store->image(addresses.last(), shape, true), QStringLiteral("first")));
+        QTRY_COMPARE(order.size(), waiting + 1);
+        // Behind the loads the decoding threads had begun, not among the last ones (where it
+        // lands taking its turn), with room for a machine that stalls the asking thread.
+        QVERIFY2(order.indexOf(QStringLiteral("first")) < waiting - 8, qPrintable(order.join(u' ')));
+    }
+
     void memoryKeepsTheMostRecent()
     {
         auto store = makeStore();

@@ -11,6 +11,10 @@ Item {
         id: rootComponent
         RootView { anchors.fill: parent; app: fixture.app }
     }
+    Component {
+        id: unsizedRootComponent
+        RootView { app: fixture.app }
+    }
 
     TestCase {
         name: "RootView"
@@ -75,6 +79,25 @@ Item {
             screen.widthChanged.disconnect(record)
             compare(widths, [])
             compare(screen.x, 0)
+        }
+
+        function test_screenIsLaidOutOnceTheWindowHasBothSides() {
+            const root = createTemporaryObject(unsizedRootComponent, top)
+            const screen = findChild(root, "screen")
+            const sizes = []
+            const record = () => sizes.push([screen.width, screen.height])
+            screen.widthChanged.connect(record)
+            screen.heightChanged.connect(record)
+            // As a window lays out its content when it is shown: the width, then the height.
+            root.width = 1360
+            root.height = 860
+            screen.widthChanged.disconnect(record)
+            screen.heightChanged.disconnect(record)
+            compare(screen.width, 1360 - 232)
+            compare(screen.height, 860)
+            // Never a width without its height: Home would shape its hero pictures for that.
+            for (const [w, h] of sizes)
+                verify(w === 0 || h === 860, "laid out at " + w + " x " + h)
         }
 
         function test_sidebarLogoSits34PointsDown() {
