@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QThreadPool>
@@ -32,6 +33,9 @@
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace {
@@ -231,8 +235,11 @@ struct ImageStore::Private
     // burst of requests costs the caller a queue push each rather than a thread wake-up each.
     QThreadPool pool;
     QMutex workMutex;
+    QWaitCondition workArrived;
     std::deque<std::function<void()>> work;
     int workers = 0;
+    bool heapToGiveBack = false;  // work ran since the pool last gave freed heap back
+    static constexpr int heapReturnDelayMs = 300;
     QThread networkThread;
     QMutex fetcherMutex;
     Fetcher *fetcher = nullptr;  // null once the store is shutting down
@@ -247,6 +254,8 @@ struct ImageStore::Private
             work.push_front(std::move(job));
         else
             work.push_back(std::move(job));
+        heapToGiveBack = true;
+        workArrived.wakeOne();
         if (workers < pool.maxThreadCount()) {
             ++workers;
             locker.unlock();
@@ -261,8 +270,17 @@ struct ImageStore::Private
             std::function<void()> job;
             {
                 QMutexLocker locker(&workMutex);
+                // The last worker out waits a moment for more before it gives the heap back.
+                if (work.empty() && workers == 1 && heapToGiveBack && !closing.load())
+                    workArrived.wait(&workMutex, QDeadlineTimer(heapReturnDelayMs));
                 if (work.empty()) {
+                    const bool giveBack = workers == 1 && heapToGiveBack && !closing.load();
+                    if (giveBack)
+                        heapToGiveBack = false;
                     --workers;
+                    locker.unlock();
+                    if (giveBack)
+                        giveHeapBack();
                     return;
                 }
                 job = std::move(work.front());
@@ -277,6 +295,17 @@ struct ImageStore::Private
     {
         ++decodes;
         return decode(bytes, maxImageSide);
+    }
+
+    // Each full-size decode is freed once shaped, and glibc keeps such freed blocks in its
+    // heaps: a burst of loads would leave the process 10 to 40 MB larger. Given back once per
+    // burst, on a thread at normal priority, as the trim holds each heap's lock meanwhile (3 to
+    // 45 ms measured here) and a lowered pool thread could hold it longer on a busy machine.
+    static void giveHeapBack()
+    {
+#if defined(__GLIBC__)
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
     }
 
     void remember(const QString &url, const QImage &image)
@@ -515,6 +544,10 @@ ImageStore::ImageStore(const QString &rootDirectory, ImageStoreOptions options, 
 ImageStore::~ImageStore()
 {
     d->closing.store(true);
+    {
+        QMutexLocker locker(&d->workMutex);
+        d->workArrived.wakeAll();
+    }
     if (d->trimThread) {
         d->trimThread->requestInterruption();
         d->trimThread->wait();

@@ -8,8 +8,9 @@
 // Threads. Every member may be called from any thread; results are delivered on the calling
 // thread, which must run an event loop (the GUI thread does). Downloads run on one worker thread
 // that owns the QNetworkAccessManager; file reads, decoding and writes run on a small thread pool,
-// both at a lower priority than the caller. A caller pays a memory lookup, a queue push and a few
-// short-held mutexes (about 5 µs per request on the store's own thread).
+// both at a lower priority than the caller; once the pool has been idle a moment after a burst of
+// loads, the heap the decodes freed is given back to the system. A caller pays a memory lookup,
+// a queue push and a few short-held mutexes (about 5 µs per request on the store's own thread).
 // When the store is destroyed, every caller still waiting gets a null image.
 //
 // For a view on the GUI thread (e.g. a CachedImage item):
