@@ -39,6 +39,11 @@ Item {
         }
 
         Repeater {
+            id: heroArts
+            // Bumped as slides are made and removed, for the bindings that look them up.
+            property int made: 0
+            onItemAdded: made++
+            onItemRemoved: made--
             model: slot.home.heroes
             delegate: ArtView {
                 id: art
@@ -62,6 +67,17 @@ Item {
                 }
             }
         }
+    }
+
+    // The next slide's texture, made while nothing fades (once the shown one is in), so its
+    // cross-fade starts without an upload. Draws nothing.
+    TexturePrimer {
+        objectName: "heroPrimer"
+        readonly property ArtView shownArt: heroArts.made > 0 ? heroArts.itemAt(slot.home.shownIndex) as ArtView : null
+        readonly property ArtView aheadArt: heroArts.made > 0 && slot.home.aheadIndex >= 0
+                                            ? heroArts.itemAt(slot.home.aheadIndex) as ArtView : null
+        loader: shownArt && aheadArt && shownArt.image.hasImage && !shownArt.image.fading
+                ? aheadArt.image.loader : null
     }
 
     // Two shades over the artwork, leading to trailing and top to bottom, blended as two

@@ -24,6 +24,7 @@ HomeModel::HomeModel(QObject *parent)
     m_carousel.setRepeating(true);
     connect(&m_carousel, &ScreenTimer::timeout, this, &HomeModel::advanceHero);
     connect(&m_midnight, &ScreenTimer::timeout, this, &HomeModel::refreshDate);
+    connect(&m_ahead, &ScreenTimer::timeout, this, &HomeModel::nameAhead);
     connect(this, &HomeModel::fotdChanged, this, &HomeModel::refreshDate);
     refreshDate();
 }
@@ -179,6 +180,7 @@ void HomeModel::setIndex(int index)
     emit indexChanged();
     emit heroChanged();
     heroZoomRestart();
+    scheduleAhead();
 }
 
 void HomeModel::setLoading(bool loading)
@@ -217,6 +219,7 @@ void HomeModel::apply(HomeContent content)
         heroZoomRestart();
     }
     emit heroChanged();
+    scheduleAhead();
     m_fotd = std::move(content.fotd);
     emit fotdChanged();
     m_rows.setRows(std::move(content.rows));
@@ -280,6 +283,24 @@ void HomeModel::heroZoomRestart()
         if (self)
             self->zoomOn();
     });
+}
+
+void HomeModel::scheduleAhead()
+{
+    // The one named stays until then: made ready now, the next one's texture would be made in
+    // the frames of the cross-fade it is meant to keep light.
+    m_ahead.setInterval(m_fadeDuration + aheadDelayMs);
+    m_ahead.start();
+}
+
+void HomeModel::nameAhead()
+{
+    const int n = m_heroes.count();
+    const int ahead = n >= 2 ? (shownIndex() + 1) % n : -1;
+    if (ahead == m_aheadIndex)
+        return;
+    m_aheadIndex = ahead;
+    emit aheadIndexChanged();
 }
 
 void HomeModel::setFadeDuration(int ms)

@@ -60,6 +60,9 @@ class HomeModel : public QObject
     // How long the hero's cross-fade of the latest change runs: 700 ms for the clock, the
     // default 350 ms for a dot, none after a read.
     Q_PROPERTY(int fadeDuration READ fadeDuration NOTIFY fadeDurationChanged)
+    // The hero the clock shows next, named once the latest change has faded in (-1: none), so
+    // its artwork can be made ready for the screen before its cross-fade starts.
+    Q_PROPERTY(int aheadIndex READ aheadIndex NOTIFY aheadIndexChanged)
     Q_PROPERTY(double heroHeight READ heroHeight NOTIFY heroHeightChanged)
     // Top inset of the rows block: overlapping the hero, or just below the page's top.
     Q_PROPERTY(double rowsTopInset READ rowsTopInset NOTIFY heroChanged)
@@ -68,6 +71,8 @@ class HomeModel : public QObject
 
 public:
     static constexpr int carouselIntervalMs = 8000;
+    // How long after a change's cross-fade has ended the next hero is named.
+    static constexpr int aheadDelayMs = 250;
 
     explicit HomeModel(QObject *parent = nullptr);
     ~HomeModel() override;
@@ -95,6 +100,8 @@ public:
     // The wall clock the date is read from, and the wait for the next midnight (tests).
     void setClock(std::function<QDateTime()> now);
     ScreenTimer *midnightTimer() { return &m_midnight; }
+    // The wait before the next hero is named (tests).
+    ScreenTimer *aheadTimer() { return &m_ahead; }
 
     ItemListModel *heroes() { return &m_heroes; }
     HomeRowModel *rows() { return &m_rows; }
@@ -112,6 +119,7 @@ public:
     QString error() const { return m_error.value_or(QString()); }
     bool push() const { return m_push; }
     int fadeDuration() const { return m_fadeDuration; }
+    int aheadIndex() const { return m_aheadIndex; }
     double heroHeight() const { return m_heroHeight; }
     double rowsTopInset() const { return hasHero() ? -60 : 14; }
     bool showHeroSkeleton() const { return !hasHero() && m_loading; }
@@ -144,6 +152,7 @@ signals:
     void errorChanged();
     void pushChanged();
     void fadeDurationChanged();
+    void aheadIndexChanged();
     void heroHeightChanged();
     void skeletonChanged();
     // The page asks its view to scroll back to the top (the section was chosen again).
@@ -157,6 +166,9 @@ private:
     void setError(std::optional<QString> error);
     void setPush(bool push);
     void setFadeDuration(int ms);
+    // Names the next hero once the change now fading in is done.
+    void scheduleAhead();
+    void nameAhead();
     void apply(HomeContent content);
     // Takes today's date again and waits for the next midnight while shown.
     void refreshDate();
@@ -168,6 +180,7 @@ private:
     bool m_shown = false;
     ScreenTimer m_carousel{carouselIntervalMs};
     ScreenTimer m_midnight{0};
+    ScreenTimer m_ahead{0};
     std::function<QDateTime()> m_now;
     QString m_fotdKicker;
     ItemListModel m_heroes;
@@ -178,5 +191,6 @@ private:
     std::optional<QString> m_error;
     bool m_push = false;
     int m_fadeDuration = 0;
+    int m_aheadIndex = -1;
     double m_heroHeight = 660;
 };
