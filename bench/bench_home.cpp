@@ -634,7 +634,7 @@ int child(int argc, char **argv)
         home->setShown(false); // the 8 s clock stays out of the measurement
         QLoggingCategory::setFilterRules(qEnvironmentVariableIsSet("BRINVALE_BENCH_FRAMES")
             ? QStringLiteral("qt.scenegraph.time.renderloop.debug=true\nqt.scenegraph.time.renderer.debug=true\n"
-                             "qt.scenegraph.time.texture.debug=true")
+                             "qt.scenegraph.time.texture.debug=true\nqt.scenegraph.time.glyph.debug=true")
             : QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
         QObject *row0 = findItem(window->contentItem(), QStringLiteral("row0"));
         QObject *pager = row0 ? row0->property("pager").value<QObject *>() : nullptr;

@@ -162,9 +162,11 @@ int HomeModel::shownIndex() const
 
 Item HomeModel::hero() const { return m_heroes.at(shownIndex()); }
 
-QString HomeModel::heroKicker() const
+QString HomeModel::heroKicker() const { return kickerAt(m_index); }
+
+QString HomeModel::kickerAt(int index)
 {
-    return m_index == 0 ? u8("FEATURED TONIGHT") : u8("ALSO ON BRINVALE");
+    return index == 0 ? u8("FEATURED TONIGHT") : u8("ALSO ON BRINVALE");
 }
 
 QString HomeModel::heroSavedLabel() const
@@ -219,6 +221,11 @@ void HomeModel::apply(HomeContent content)
         heroZoomRestart();
     }
     emit heroChanged();
+    // A new answer may bring other heroes: the next one is named afresh.
+    if (m_aheadIndex != -1) {
+        m_aheadIndex = -1;
+        emit aheadIndexChanged();
+    }
     scheduleAhead();
     m_fotd = std::move(content.fotd);
     emit fotdChanged();

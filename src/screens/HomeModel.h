@@ -63,6 +63,10 @@ class HomeModel : public QObject
     // The hero the clock shows next, named once the latest change has faded in (-1: none), so
     // its artwork can be made ready for the screen before its cross-fade starts.
     Q_PROPERTY(int aheadIndex READ aheadIndex NOTIFY aheadIndexChanged)
+    // That hero and its texts as the hero block will show them (empty while none is named).
+    Q_PROPERTY(Item aheadHero READ aheadHero NOTIFY aheadIndexChanged)
+    Q_PROPERTY(QString aheadKicker READ aheadKicker NOTIFY aheadIndexChanged)
+    Q_PROPERTY(QString aheadMeta READ aheadMeta NOTIFY aheadIndexChanged)
     Q_PROPERTY(double heroHeight READ heroHeight NOTIFY heroHeightChanged)
     // Top inset of the rows block: overlapping the hero, or just below the page's top.
     Q_PROPERTY(double rowsTopInset READ rowsTopInset NOTIFY heroChanged)
@@ -120,6 +124,9 @@ public:
     bool push() const { return m_push; }
     int fadeDuration() const { return m_fadeDuration; }
     int aheadIndex() const { return m_aheadIndex; }
+    Item aheadHero() const { return m_aheadIndex >= 0 && m_aheadIndex < m_heroes.count() ? m_heroes.at(m_aheadIndex) : Item{}; }
+    QString aheadKicker() const { return m_aheadIndex >= 0 ? kickerAt(m_aheadIndex) : QString(); }
+    QString aheadMeta() const { return m_aheadIndex >= 0 ? metaLine(aheadHero()) : QString(); }
     double heroHeight() const { return m_heroHeight; }
     double rowsTopInset() const { return hasHero() ? -60 : 14; }
     bool showHeroSkeleton() const { return !hasHero() && m_loading; }
@@ -162,6 +169,7 @@ signals:
 
 private:
     void setIndex(int index);
+    static QString kickerAt(int index);
     void setLoading(bool loading);
     void setError(std::optional<QString> error);
     void setPush(bool push);

@@ -385,6 +385,10 @@ private slots:
         QCOMPARE(m->aheadIndex(), before);
         ahead->advance(HomeModel::aheadDelayMs);
         QCOMPARE(m->aheadIndex(), after);
+        // Its texts as the hero block will show them.
+        QCOMPARE(m->aheadHero().name, after >= 0 ? QStringLiteral("H%1").arg(after + 1) : QString());
+        QCOMPARE(m->aheadKicker(), after < 0 ? QString() : after == 0 ? QStringLiteral("FEATURED TONIGHT")
+                                                                        : QStringLiteral("ALSO ON BRINVALE"));
     }
 
     // The hero page's carousel in a window: the slide the clock shows next has its texture
@@ -430,6 +434,11 @@ private slots:
         // Before the tick: the next slide's texture is there, the one after it is not.
         QTRY_VERIFY_WITH_TIMEOUT(textures->contains(loaderOf(1)->imageKey()), 5000);
         QVERIFY(!textures->contains(loaderOf(2)->imageKey()));
+        // Its texts are laid out, unseen, so their glyphs are made with it.
+        QQuickItem *aheadTitle = find(hero.get(), QStringLiteral("aheadTitle"));
+        QVERIFY(aheadTitle);
+        QCOMPARE(aheadTitle->property("text").toString(), m->heroes()->at(1).name.toUpper());
+        QVERIFY(aheadTitle->isVisible());
 
         m->carouselTimer()->advance(HomeModel::carouselIntervalMs);
         QCOMPARE(m->shownIndex(), 1);
