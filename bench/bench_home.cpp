@@ -195,6 +195,8 @@ void logHandler(QtMsgType type, const QMessageLogContext &context, const QString
         QMutexLocker lock(&frameLog->mutex);
         if (frameLog->startup)
             frameLog->startupLines.emplace_back(nowNs(), QString::fromLatin1(context.category) + QLatin1Char(' ') + message);
+        else if (frameLog->on)
+            frameLog->lines.emplace_back(nowNs(), QString::fromLatin1(context.category + 19) + QLatin1Char(' ') + message);
         return;
     }
     if (frameLog && context.category && qstrcmp(context.category, "qt.scenegraph.time.renderloop") == 0) {
@@ -337,9 +339,11 @@ void measurePhase(const char *name, Watch &watch, const std::function<void()> &a
     value((QByteArray(name) + ".own").constData(), maxOwn + maxSync);
     value((QByteArray(name) + ".wait").constData(), maxWait);
     value((QByteArray(name) + ".render").constData(), maxRender);
-    // Render-loop lines written during the longest stretch or just after it ended.
+    // Render-loop lines written during the longest stretch or just after it ended; every line of
+    // the phase with BRINVALE_BENCH_FRAMES (which adds the renderer's and textures' timings).
+    const bool everyLine = qEnvironmentVariableIsSet("BRINVALE_BENCH_FRAMES");
     for (const auto &[at, line] : frameLog->lines)
-        if (at >= longest.start && at <= longest.end + 2000000)
+        if (everyLine || (at >= longest.start && at <= longest.end + 2000000))
             std::printf("T %s   at +%.1f ms (stretch %.1f..%.1f): %s\n", name, (at - from) / 1e6,
                         (longest.start - from) / 1e6, (longest.end - from) / 1e6, qPrintable(line));
     std::fflush(stdout);
@@ -640,7 +644,10 @@ int child(int argc, char **argv)
         reportShownFiles(window->contentItem());
     if (animate) {
         home->setShown(false); // the 8 s clock stays out of the measurement
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
+        QLoggingCategory::setFilterRules(qEnvironmentVariableIsSet("BRINVALE_BENCH_FRAMES")
+            ? QStringLiteral("qt.scenegraph.time.renderloop.debug=true\nqt.scenegraph.time.renderer.debug=true\n"
+                             "qt.scenegraph.time.texture.debug=true\nqt.scenegraph.time.glyph.debug=true")
+            : QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
         QObject *row0 = findItem(window->contentItem(), QStringLiteral("row0"));
         QObject *pager = row0 ? row0->property("pager").value<QObject *>() : nullptr;
         auto page = [&] {

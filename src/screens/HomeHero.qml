@@ -39,6 +39,11 @@ Item {
         }
 
         Repeater {
+            id: heroArts
+            // Bumped as slides are made and removed, for the bindings that look them up.
+            property int made: 0
+            onItemAdded: made++
+            onItemRemoved: made--
             model: slot.home.heroes
             delegate: ArtView {
                 id: art
@@ -66,6 +71,18 @@ Item {
         }
     }
 
+    // The next slide's texture, made while nothing fades (once the shown one is in), so its
+    // cross-fade starts without an upload. Draws nothing.
+    TexturePrimer {
+        id: primer
+        objectName: "heroPrimer"
+        readonly property ArtView shownArt: heroArts.made > 0 ? heroArts.itemAt(slot.home.shownIndex) as ArtView : null
+        readonly property ArtView aheadArt: heroArts.made > 0 && slot.home.aheadIndex >= 0
+                                            ? heroArts.itemAt(slot.home.aheadIndex) as ArtView : null
+        loader: shownArt && aheadArt && shownArt.image.hasImage && !shownArt.image.fading
+                ? aheadArt.image.loader : null
+    }
+
     // Two shades over the artwork, leading to trailing and top to bottom, blended as two
     // layers would be but drawn in one pass.
     CrossedShade {
@@ -73,6 +90,50 @@ Item {
         color: Theme.background
         across: [Qt.point(0, 0.88), Qt.point(0.32, 0.6), Qt.point(0.6, 0.15), Qt.point(0.8, 0)]
         down: [Qt.point(0, 0.35), Qt.point(0.3, 0), Qt.point(0.45, 0.25), Qt.point(0.78, 0.75), Qt.point(1, 1)]
+    }
+
+    // The next hero's texts, laid out as the block below lays them out but inside an empty
+    // clip, so the glyphs they need are made with its texture and not in its cross-fade's first
+    // frame. Draws nothing.
+    Item {
+        objectName: "heroTextPrimer"
+        width: 0
+        height: 0
+        clip: true
+        visible: primer.loader !== null
+
+        Column {
+            width: heroText.width
+            Text {
+                textFormat: Text.PlainText
+                text: slot.home.aheadKicker
+                font.pixelSize: 12
+                font.bold: true
+                font.letterSpacing: 1.6
+            }
+            FitTitle {
+                objectName: "aheadTitle"
+                width: Math.min(860, heroText.width)
+                text: slot.home.aheadHero.name.toUpperCase()
+                fullSize: 78
+                lineHeight: 0.9
+            }
+            Text {
+                textFormat: Text.PlainText
+                width: heroText.width
+                text: slot.home.aheadMeta
+                font: Fonts.system(15, Font.Medium)
+            }
+            Text {
+                textFormat: Text.PlainText
+                width: Math.min(620, heroText.width)
+                text: slot.home.aheadHero.description
+                font: Fonts.system(16)
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+        }
     }
 
     Column {

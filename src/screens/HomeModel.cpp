@@ -24,6 +24,7 @@ HomeModel::HomeModel(QObject *parent)
     m_carousel.setRepeating(true);
     connect(&m_carousel, &ScreenTimer::timeout, this, &HomeModel::advanceHero);
     connect(&m_midnight, &ScreenTimer::timeout, this, &HomeModel::refreshDate);
+    connect(&m_ahead, &ScreenTimer::timeout, this, &HomeModel::nameAhead);
     connect(this, &HomeModel::fotdChanged, this, &HomeModel::refreshDate);
     refreshDate();
 }
@@ -161,9 +162,11 @@ int HomeModel::shownIndex() const
 
 Item HomeModel::hero() const { return m_heroes.at(shownIndex()); }
 
-QString HomeModel::heroKicker() const
+QString HomeModel::heroKicker() const { return kickerAt(m_index); }
+
+QString HomeModel::kickerAt(int index)
 {
-    return m_index == 0 ? u8("FEATURED TONIGHT") : u8("ALSO ON BRINVALE");
+    return index == 0 ? u8("FEATURED TONIGHT") : u8("ALSO ON BRINVALE");
 }
 
 QString HomeModel::heroSavedLabel() const
@@ -179,6 +182,7 @@ void HomeModel::setIndex(int index)
     emit indexChanged();
     emit heroChanged();
     heroZoomRestart();
+    scheduleAhead();
 }
 
 void HomeModel::setLoading(bool loading)
@@ -217,6 +221,12 @@ void HomeModel::apply(HomeContent content)
         heroZoomRestart();
     }
     emit heroChanged();
+    // A new answer may bring other heroes: the next one is named afresh.
+    if (m_aheadIndex != -1) {
+        m_aheadIndex = -1;
+        emit aheadIndexChanged();
+    }
+    scheduleAhead();
     m_fotd = std::move(content.fotd);
     emit fotdChanged();
     m_rows.setRows(std::move(content.rows));
@@ -280,6 +290,24 @@ void HomeModel::heroZoomRestart()
         if (self)
             self->zoomOn();
     });
+}
+
+void HomeModel::scheduleAhead()
+{
+    // The one named stays until then: made ready now, the next one's texture would be made in
+    // the frames of the cross-fade it is meant to keep light.
+    m_ahead.setInterval(m_fadeDuration + aheadDelayMs);
+    m_ahead.start();
+}
+
+void HomeModel::nameAhead()
+{
+    const int n = m_heroes.count();
+    const int ahead = n >= 2 ? (shownIndex() + 1) % n : -1;
+    if (ahead == m_aheadIndex)
+        return;
+    m_aheadIndex = ahead;
+    emit aheadIndexChanged();
 }
 
 void HomeModel::setFadeDuration(int ms)

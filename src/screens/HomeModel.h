@@ -60,6 +60,13 @@ class HomeModel : public QObject
     // How long the hero's cross-fade of the latest change runs: 700 ms for the clock, the
     // default 350 ms for a dot, none after a read.
     Q_PROPERTY(int fadeDuration READ fadeDuration NOTIFY fadeDurationChanged)
+    // The hero the clock shows next, named once the latest change has faded in (-1: none), so
+    // its artwork can be made ready for the screen before its cross-fade starts.
+    Q_PROPERTY(int aheadIndex READ aheadIndex NOTIFY aheadIndexChanged)
+    // That hero and its texts as the hero block will show them (empty while none is named).
+    Q_PROPERTY(Item aheadHero READ aheadHero NOTIFY aheadIndexChanged)
+    Q_PROPERTY(QString aheadKicker READ aheadKicker NOTIFY aheadIndexChanged)
+    Q_PROPERTY(QString aheadMeta READ aheadMeta NOTIFY aheadIndexChanged)
     Q_PROPERTY(double heroHeight READ heroHeight NOTIFY heroHeightChanged)
     // Top inset of the rows block: overlapping the hero, or just below the page's top.
     Q_PROPERTY(double rowsTopInset READ rowsTopInset NOTIFY heroChanged)
@@ -68,6 +75,8 @@ class HomeModel : public QObject
 
 public:
     static constexpr int carouselIntervalMs = 8000;
+    // How long after a change's cross-fade has ended the next hero is named.
+    static constexpr int aheadDelayMs = 250;
 
     explicit HomeModel(QObject *parent = nullptr);
     ~HomeModel() override;
@@ -95,6 +104,8 @@ public:
     // The wall clock the date is read from, and the wait for the next midnight (tests).
     void setClock(std::function<QDateTime()> now);
     ScreenTimer *midnightTimer() { return &m_midnight; }
+    // The wait before the next hero is named (tests).
+    ScreenTimer *aheadTimer() { return &m_ahead; }
 
     ItemListModel *heroes() { return &m_heroes; }
     HomeRowModel *rows() { return &m_rows; }
@@ -112,6 +123,10 @@ public:
     QString error() const { return m_error.value_or(QString()); }
     bool push() const { return m_push; }
     int fadeDuration() const { return m_fadeDuration; }
+    int aheadIndex() const { return m_aheadIndex; }
+    Item aheadHero() const { return m_aheadIndex >= 0 && m_aheadIndex < m_heroes.count() ? m_heroes.at(m_aheadIndex) : Item{}; }
+    QString aheadKicker() const { return m_aheadIndex >= 0 ? kickerAt(m_aheadIndex) : QString(); }
+    QString aheadMeta() const { return m_aheadIndex >= 0 ? metaLine(aheadHero()) : QString(); }
     double heroHeight() const { return m_heroHeight; }
     double rowsTopInset() const { return hasHero() ? -60 : 14; }
     bool showHeroSkeleton() const { return !hasHero() && m_loading; }
@@ -144,6 +159,7 @@ signals:
     void errorChanged();
     void pushChanged();
     void fadeDurationChanged();
+    void aheadIndexChanged();
     void heroHeightChanged();
     void skeletonChanged();
     // The page asks its view to scroll back to the top (the section was chosen again).
@@ -153,10 +169,14 @@ signals:
 
 private:
     void setIndex(int index);
+    static QString kickerAt(int index);
     void setLoading(bool loading);
     void setError(std::optional<QString> error);
     void setPush(bool push);
     void setFadeDuration(int ms);
+    // Names the next hero once the change now fading in is done.
+    void scheduleAhead();
+    void nameAhead();
     void apply(HomeContent content);
     // Takes today's date again and waits for the next midnight while shown.
     void refreshDate();
@@ -168,6 +188,7 @@ private:
     bool m_shown = false;
     ScreenTimer m_carousel{carouselIntervalMs};
     ScreenTimer m_midnight{0};
+    ScreenTimer m_ahead{0};
     std::function<QDateTime()> m_now;
     QString m_fotdKicker;
     ItemListModel m_heroes;
@@ -178,5 +199,6 @@ private:
     std::optional<QString> m_error;
     bool m_push = false;
     int m_fadeDuration = 0;
+    int m_aheadIndex = -1;
     double m_heroHeight = 660;
 };

@@ -21,6 +21,7 @@ Item {
     readonly property bool done: loader.done
     readonly property bool ringVisible: ring.active
     readonly property bool fading: fade.running
+    readonly property alias loader: loader
 
     ImageLoader {
         id: loader

@@ -95,6 +95,13 @@ QImage ImageLoader::takeImage()
     return image;
 }
 
+QImage ImageLoader::peekImage() const
+{
+    if (m_image.isNull() && !m_imageKey.isEmpty())
+        return store()->cachedByKey(m_imageKey);
+    return m_image;
+}
+
 bool ImageLoader::holdImage()
 {
     if (m_image.isNull() && !m_imageKey.isEmpty())

@@ -54,6 +54,8 @@ public:
     // the loader, or read back from the store's memory. Null when neither holds it.
     QImage takeImage();
     void dropImage() { m_image = QImage(); }
+    // The shown form as takeImage() gives it, the loader keeping what it holds.
+    QImage peekImage() const;
     // For the view's render step, when its texture is let go while hidden: holds the shown form
     // again (the store's memory shares it), so that it shows at once when the view does.
     // False when the store no longer has it.

@@ -108,3 +108,51 @@ QSGNode *ImageSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     node->setRect(boundingRect());
     return node;
 }
+
+TexturePrimer::TexturePrimer(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void TexturePrimer::setLoader(ImageLoader *loader)
+{
+    if (m_loader == loader)
+        return;
+    if (m_loader)
+        disconnect(m_loader, nullptr, this, nullptr);
+    m_loader = loader;
+    if (loader)
+        connect(loader, &ImageLoader::stateChanged, this, &QQuickItem::update);
+    emit loaderChanged();
+    update();
+}
+
+void TexturePrimer::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemVisibleHasChanged)
+        update();
+}
+
+QSGNode *TexturePrimer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<SharedTextureNode *>(old);
+    ImageLoader *loader = m_loader;
+    // Hidden (its page under another), it holds nothing.
+    if (!loader || !isVisible() || !loader->hasImage() || loader->imageKey().isEmpty()) {
+        delete node;
+        m_heldKey.clear();
+        return nullptr;
+    }
+    if (!node)
+        node = new SharedTextureNode(window());
+    // The loader keeps its picture: its own view takes it when it shows, or finds this texture.
+    if (!node->show(loader->imageKey(), [loader] { return loader->peekImage(); })) {
+        delete node;
+        m_heldKey.clear();
+        return nullptr;
+    }
+    m_heldKey = node->key();
+    node->setRect(QRectF());
+    return node;
+}

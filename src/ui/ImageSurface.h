@@ -56,3 +56,33 @@ private:
     qreal m_radius = 0;
     int m_alignment = Qt::AlignCenter;
 };
+
+// Makes the shared texture of an ImageLoader's picture before any item shows it, so that the
+// frame which first shows it (a carousel's cross-fade) has no upload left to do. Draws nothing:
+// the texture is used over an empty rectangle, which is enough for the renderer to upload it.
+// Its texture is kept while the loader is set, and let go when it is cleared.
+class TexturePrimer : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ImageLoader *loader READ loader WRITE setLoader NOTIFY loaderChanged)
+
+public:
+    explicit TexturePrimer(QQuickItem *parent = nullptr);
+
+    ImageLoader *loader() const { return m_loader; }
+    void setLoader(ImageLoader *loader);
+    // The texture it holds (tests); empty when none.
+    QString heldKey() const { return m_heldKey; }
+
+signals:
+    void loaderChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
+private:
+    QPointer<ImageLoader> m_loader;
+    QString m_heldKey;
+};

@@ -35,6 +35,7 @@ public:
     // nothing changes) when there is none.
     QSGTexture *exchange(QString &held, const QString &key, const std::function<QImage()> &image);
     int count() const { return int(m_entries.size()); }
+    bool contains(const QString &key) const { return m_entries.contains(key); }
 
     QQuickWindow *window() const { return m_window; }
 

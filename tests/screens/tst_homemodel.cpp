@@ -3,10 +3,19 @@
 #include "HomeModel.h"
 #include "ServiceKeys.h"
 #include "ClientFixture.h"
+#include "ImageLoader.h"
+#include "SharedTextures.h"
 
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
 
 namespace {
 J json(const QByteArray &text) { return J(QJsonDocument::fromJson(text).object()); }
@@ -324,6 +333,125 @@ private slots:
         t->advance(HomeModel::carouselIntervalMs / 2);
         QCOMPARE(m->index(), 0);
         QCOMPARE(m->fadeDuration(), 700);
+    }
+
+    // The hero the clock shows next is named only once the change now fading in is over, so
+    // its artwork is made ready in a quiet frame and not in the cross-fade's first ones.
+    void nextHeroNamedAfterTheFade_data()
+    {
+        QTest::addColumn<int>("heroes");
+        QTest::addColumn<int>("dot");      // -1: the clock's tick
+        QTest::addColumn<int>("fade");
+        QTest::addColumn<int>("before");   // named while the change fades
+        QTest::addColumn<int>("after");
+        QTest::newRow("tick") << 3 << -1 << 700 << 1 << 2;
+        QTest::newRow("tick to the last") << 2 << -1 << 700 << 1 << 0;
+        QTest::newRow("dot") << 4 << 2 << 350 << 1 << 3;
+        QTest::newRow("one hero") << 1 << -1 << 0 << -1 << -1;
+    }
+    void nextHeroNamedAfterTheFade()
+    {
+        QFETCH(int, heroes);
+        QFETCH(int, dot);
+        QFETCH(int, fade);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QStringList list;
+        for (int i = 1; i <= heroes; ++i)
+            list.append(QStringLiteral("{\"id\":%1,\"title\":\"H%1\"}").arg(i));
+        QVERIFY(m_standin.script(QStringLiteral("home"),
+                                 {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":[%1]}}").arg(list.join(','))}}));
+        auto m = std::make_unique<HomeModel>();
+        m->carouselTimer()->setManual(true);
+        ScreenTimer *ahead = m->aheadTimer();
+        ahead->setManual(true);
+        m->setApi(m_api.get());
+        m->setAppModel(m_app.get());
+        QSignalSpy loaded(m.get(), &HomeModel::loaded);
+        m->setShown(true);
+        QVERIFY(loaded.wait(10000));
+        // Nothing is named before the first hero has had its moment.
+        QCOMPARE(m->aheadIndex(), -1);
+        ahead->advance(HomeModel::aheadDelayMs);
+        QCOMPARE(m->aheadIndex(), heroes >= 2 ? 1 : -1);
+
+        if (dot >= 0)
+            m->selectDot(dot);
+        else
+            m->carouselTimer()->advance(HomeModel::carouselIntervalMs);
+        QCOMPARE(m->fadeDuration(), fade);
+        // Still the one named before while the new hero fades in.
+        ahead->advance(fade);
+        QCOMPARE(m->aheadIndex(), before);
+        ahead->advance(HomeModel::aheadDelayMs);
+        QCOMPARE(m->aheadIndex(), after);
+        // Its texts as the hero block will show them.
+        QCOMPARE(m->aheadHero().name, after >= 0 ? QStringLiteral("H%1").arg(after + 1) : QString());
+        QCOMPARE(m->aheadKicker(), after < 0 ? QString() : after == 0 ? QStringLiteral("FEATURED TONIGHT")
+                                                                        : QStringLiteral("ALSO ON BRINVALE"));
+    }
+
+    // The hero page's carousel in a window: the slide the clock shows next has its texture
+    // made while the shown one stands, not in the first frame of its own cross-fade; hidden
+    // under a pushed page, the carousel holds no texture of a hidden slide.
+    void nextSlideTextureMadeBeforeItsFade()
+    {
+        // The stand-in's Home: six heroes with their backdrops.
+        auto m = shownModel();
+        QVERIFY(m);
+        QVERIFY(m->heroes()->count() >= 3);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent c(&engine);
+        c.setData("import Brinvale\nimport QtQuick\nHomeHero { width: 640; height: 360 }",
+                  QUrl(QStringLiteral("qrc:/test/Hero.qml")));
+        std::unique_ptr<QQuickItem> hero(qobject_cast<QQuickItem *>(
+            c.createWithInitialProperties({{QStringLiteral("home"), QVariant::fromValue(m.get())}})));
+        QVERIFY2(hero, qPrintable(c.errorString()));
+        QQuickWindow window;
+        window.resize(640, 360);
+        hero->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto textures = SharedTextures::of(&window);
+        // Slides made by a Repeater are the page's visual children, not its QObject children.
+        std::function<QQuickItem *(QQuickItem *, const QString &)> find = [&](QQuickItem *item, const QString &name) {
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = find(child, name))
+                    return found;
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        auto loaderOf = [&](int i) {
+            QQuickItem *art = find(hero.get(), QStringLiteral("heroArt%1").arg(i));
+            return art ? art->findChild<ImageLoader *>() : nullptr;
+        };
+        QTRY_VERIFY(loaderOf(2));
+        for (int i = 0; i < 3; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(loaderOf(i)->hasImage(), 10000);
+        QTRY_VERIFY(textures->contains(loaderOf(0)->imageKey()));
+        // Before the tick: the next slide's texture is there, the one after it is not.
+        QTRY_VERIFY_WITH_TIMEOUT(textures->contains(loaderOf(1)->imageKey()), 5000);
+        QVERIFY(!textures->contains(loaderOf(2)->imageKey()));
+        // Its texts are laid out, unseen, so their glyphs are made with it.
+        QQuickItem *aheadTitle = find(hero.get(), QStringLiteral("aheadTitle"));
+        QVERIFY(aheadTitle);
+        QCOMPARE(aheadTitle->property("text").toString(), m->heroes()->at(1).name.toUpper());
+        QVERIFY(aheadTitle->isVisible());
+
+        m->carouselTimer()->advance(HomeModel::carouselIntervalMs);
+        QCOMPARE(m->shownIndex(), 1);
+        // During the cross-fade nothing new is made for the slide after it.
+        QTest::qWait(100);
+        QVERIFY(!textures->contains(loaderOf(2)->imageKey()));
+        QTRY_VERIFY_WITH_TIMEOUT(textures->contains(loaderOf(2)->imageKey()), 5000);
+        // The slide faded out lets its texture go.
+        QTRY_VERIFY(!textures->contains(loaderOf(0)->imageKey()));
+
+        hero->setVisible(false);
+        for (int i = 0; i < 3; ++i)
+            QTRY_VERIFY(!textures->contains(loaderOf(i)->imageKey()));
     }
 
     void zoomRestartsOnTheNextTurn()
