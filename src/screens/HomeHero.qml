@@ -16,6 +16,61 @@ Item {
     onVisibleChanged: if (visible) slot.home.zoomOn()
     Component.onCompleted: if (visible) slot.home.zoomOn()
 
+    // The hero's kicker, title, meta line and description. `names` prefixes the parts' object
+    // names; an unseen copy stays out of the accessibility tree.
+    component HeroLines: Column {
+        id: lines
+        property string names: "hero"
+        property bool unseen: false
+        property string kicker
+        property string title
+        property string meta
+        property string description
+
+        Text {
+            textFormat: Text.PlainText
+            objectName: lines.names + "Kicker"
+            Accessible.ignored: lines.unseen
+            text: lines.kicker
+            color: Theme.accent
+            font.pixelSize: 12
+            font.bold: true
+            font.letterSpacing: 1.6
+        }
+        FitTitle {
+            objectName: lines.names + "Title"
+            Accessible.ignored: lines.unseen
+            topPadding: 6
+            width: Math.min(860, lines.width)
+            text: lines.title.toUpperCase()
+            fullSize: 78
+            lineHeight: 0.9
+        }
+        Text {
+            textFormat: Text.PlainText
+            objectName: lines.names + "Meta"
+            Accessible.ignored: lines.unseen
+            topPadding: 10
+            width: lines.width
+            text: lines.meta
+            color: Theme.textSecondary
+            font: Fonts.system(15, Font.Medium)
+        }
+        Text {
+            textFormat: Text.PlainText
+            objectName: lines.names + "Description"
+            Accessible.ignored: lines.unseen
+            topPadding: 14
+            width: Math.min(620, lines.width)
+            text: lines.description
+            color: Theme.textSecondary
+            font: Fonts.system(16)
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+    }
+
     // One artwork per hero; the shown one is opaque, the others fade out.
     Item {
         id: zoom
@@ -102,37 +157,14 @@ Item {
         clip: true
         visible: primer.loader !== null
 
-        Column {
+        HeroLines {
+            names: "ahead"
+            unseen: true
             width: heroText.width
-            Text {
-                textFormat: Text.PlainText
-                text: slot.home.aheadKicker
-                font.pixelSize: 12
-                font.bold: true
-                font.letterSpacing: 1.6
-            }
-            FitTitle {
-                objectName: "aheadTitle"
-                width: Math.min(860, heroText.width)
-                text: slot.home.aheadHero.name.toUpperCase()
-                fullSize: 78
-                lineHeight: 0.9
-            }
-            Text {
-                textFormat: Text.PlainText
-                width: heroText.width
-                text: slot.home.aheadMeta
-                font: Fonts.system(15, Font.Medium)
-            }
-            Text {
-                textFormat: Text.PlainText
-                width: Math.min(620, heroText.width)
-                text: slot.home.aheadHero.description
-                font: Fonts.system(16)
-                wrapMode: Text.WordWrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-            }
+            kicker: slot.home.aheadKicker
+            title: slot.home.aheadHero.name
+            meta: slot.home.aheadMeta
+            description: slot.home.aheadHero.description
         }
     }
 
@@ -143,43 +175,12 @@ Item {
         width: Math.min(900, parent.width - 112)
         spacing: 0
 
-        Text {
-            textFormat: Text.PlainText
-            objectName: "heroKicker"
-            text: slot.home.heroKicker
-            color: Theme.accent
-            font.pixelSize: 12
-            font.bold: true
-            font.letterSpacing: 1.6
-        }
-        FitTitle {
-            objectName: "heroTitle"
-            topPadding: 6
-            width: Math.min(860, heroText.width)
-            text: slot.home.hero.name.toUpperCase()
-            fullSize: 78
-            lineHeight: 0.9
-        }
-        Text {
-            textFormat: Text.PlainText
-            objectName: "heroMeta"
-            topPadding: 10
+        HeroLines {
             width: heroText.width
-            text: slot.home.heroMeta
-            color: Theme.textSecondary
-            font: Fonts.system(15, Font.Medium)
-        }
-        Text {
-            textFormat: Text.PlainText
-            objectName: "heroDescription"
-            topPadding: 14
-            width: Math.min(620, heroText.width)
-            text: slot.home.hero.description
-            color: Theme.textSecondary
-            font: Fonts.system(16)
-            wrapMode: Text.WordWrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
+            kicker: slot.home.heroKicker
+            title: slot.home.hero.name
+            meta: slot.home.heroMeta
+            description: slot.home.hero.description
         }
         Item { width: 1; height: 26 }
         Row {
