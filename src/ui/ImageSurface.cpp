@@ -4,12 +4,12 @@
 
 #include <QQuickWindow>
 
-ImageSurface::ImageSurface(QQuickItem *parent) : QQuickItem(parent)
+LoaderItem::LoaderItem(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
 }
 
-void ImageSurface::setLoader(ImageLoader *loader)
+void LoaderItem::setLoader(ImageLoader *loader)
 {
     if (m_loader == loader)
         return;
@@ -109,23 +109,9 @@ QSGNode *ImageSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return node;
 }
 
-TexturePrimer::TexturePrimer(QQuickItem *parent) : QQuickItem(parent)
-{
-    setFlag(ItemHasContents);
-}
+ImageSurface::ImageSurface(QQuickItem *parent) : LoaderItem(parent) {}
 
-void TexturePrimer::setLoader(ImageLoader *loader)
-{
-    if (m_loader == loader)
-        return;
-    if (m_loader)
-        disconnect(m_loader, nullptr, this, nullptr);
-    m_loader = loader;
-    if (loader)
-        connect(loader, &ImageLoader::stateChanged, this, &QQuickItem::update);
-    emit loaderChanged();
-    update();
-}
+TexturePrimer::TexturePrimer(QQuickItem *parent) : LoaderItem(parent) {}
 
 void TexturePrimer::itemChange(ItemChange change, const ItemChangeData &data)
 {

@@ -9,11 +9,30 @@
 
 #include "ImageLoader.h"
 
-class ImageSurface : public QQuickItem
+// An item that draws an ImageLoader's picture, updated whenever the loader's state changes.
+class LoaderItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(ImageLoader *loader READ loader WRITE setLoader NOTIFY loaderChanged)
+
+public:
+    explicit LoaderItem(QQuickItem *parent = nullptr);
+
+    ImageLoader *loader() const { return m_loader; }
+    void setLoader(ImageLoader *loader);
+
+signals:
+    void loaderChanged();
+
+protected:
+    QPointer<ImageLoader> m_loader;
+};
+
+class ImageSurface : public LoaderItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ImageLoader *loader READ loader WRITE setLoader NOTIFY loaderChanged)
     // The item's size in device pixels: the size the loader asks for.
     Q_PROPERTY(QSize pixelSize READ pixelSize NOTIFY pixelSizeChanged)
     Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio NOTIFY pixelSizeChanged)
@@ -24,8 +43,6 @@ class ImageSurface : public QQuickItem
 public:
     explicit ImageSurface(QQuickItem *parent = nullptr);
 
-    ImageLoader *loader() const { return m_loader; }
-    void setLoader(ImageLoader *loader);
     QSize pixelSize() const { return m_pixelSize; }
     qreal devicePixelRatio() const { return m_dpr; }
     qreal radius() const { return m_radius; }
@@ -37,7 +54,6 @@ public:
     static QRectF fillRect(const QSizeF &imageSize, const QRectF &box, Qt::Alignment alignment);
 
 signals:
-    void loaderChanged();
     void pixelSizeChanged();
     void radiusChanged();
     void alignmentChanged();
@@ -50,7 +66,6 @@ protected:
 private:
     void measure();
 
-    QPointer<ImageLoader> m_loader;
     QSize m_pixelSize;
     qreal m_dpr = 1;
     qreal m_radius = 0;
@@ -61,28 +76,21 @@ private:
 // frame which first shows it (a carousel's cross-fade) has no upload left to do. Draws nothing:
 // the texture is used over an empty rectangle, which is enough for the renderer to upload it.
 // Its texture is kept while the loader is set, and let go when it is cleared.
-class TexturePrimer : public QQuickItem
+class TexturePrimer : public LoaderItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ImageLoader *loader READ loader WRITE setLoader NOTIFY loaderChanged)
 
 public:
     explicit TexturePrimer(QQuickItem *parent = nullptr);
 
-    ImageLoader *loader() const { return m_loader; }
-    void setLoader(ImageLoader *loader);
     // The texture it holds (tests); empty when none.
     QString heldKey() const { return m_heldKey; }
-
-signals:
-    void loaderChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
-    QPointer<ImageLoader> m_loader;
     QString m_heldKey;
 };
