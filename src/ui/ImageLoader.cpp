@@ -87,11 +87,9 @@ void ImageLoader::componentComplete()
 
 QImage ImageLoader::takeImage()
 {
-    QImage image = m_image;
+    QImage image = peekImage();
     // The texture made from it is what stays; the store's memory keeps the shown form.
     m_image = QImage();
-    if (image.isNull() && !m_imageKey.isEmpty())
-        image = store()->cachedByKey(m_imageKey);
     return image;
 }
 
@@ -104,8 +102,7 @@ QImage ImageLoader::peekImage() const
 
 bool ImageLoader::holdImage()
 {
-    if (m_image.isNull() && !m_imageKey.isEmpty())
-        m_image = store()->cachedByKey(m_imageKey);
+    m_image = peekImage();
     return !m_image.isNull();
 }
 

@@ -125,20 +125,14 @@ QSGNode *TexturePrimer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<SharedTextureNode *>(old);
     ImageLoader *loader = m_loader;
     // Hidden (its page under another), it holds nothing.
-    if (!loader || !isVisible() || !loader->hasImage() || loader->imageKey().isEmpty()) {
-        delete node;
-        m_heldKey.clear();
-        return nullptr;
-    }
-    if (!node)
+    const bool wanted = loader && isVisible() && loader->hasImage() && !loader->imageKey().isEmpty();
+    if (wanted && !node)
         node = new SharedTextureNode(window());
     // The loader keeps its picture: its own view takes it when it shows, or finds this texture.
-    if (!node->show(loader->imageKey(), [loader] { return loader->peekImage(); })) {
+    if (!wanted || !node->show(loader->imageKey(), [loader] { return loader->peekImage(); })) {
         delete node;
-        m_heldKey.clear();
         return nullptr;
     }
-    m_heldKey = node->key();
     node->setRect(QRectF());
     return node;
 }

@@ -84,13 +84,7 @@ class TexturePrimer : public LoaderItem
 public:
     explicit TexturePrimer(QQuickItem *parent = nullptr);
 
-    // The texture it holds (tests); empty when none.
-    QString heldKey() const { return m_heldKey; }
-
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
-
-private:
-    QString m_heldKey;
 };
