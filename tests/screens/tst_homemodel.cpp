@@ -56,6 +56,16 @@ class TestHomeModel : public QObject, ClientFixture
 
 
     // A model on the live stand-in with a hand-fired clock, shown and loaded once.
+    // Home's next answer carries `count` heroes named H1, H2, ...
+    bool scriptHeroes(int count)
+    {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list.append(QStringLiteral("{\"id\":%1,\"title\":\"H%1\"}").arg(i));
+        return m_standin.script(QStringLiteral("home"),
+                                {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":[%1]}}").arg(list.join(','))}});
+    }
+
     std::unique_ptr<HomeModel> shownModel(ScreenTimer **ticker = nullptr)
     {
         auto m = std::make_unique<HomeModel>();
@@ -299,11 +309,7 @@ private slots:
         QFETCH(int, ticks);
         QFETCH(int, index);
         QFETCH(QString, kicker);
-        QStringList list;
-        for (int i = 1; i <= heroes; ++i)
-            list.append(QStringLiteral("{\"id\":%1,\"title\":\"H%1\"}").arg(i));
-        QVERIFY(m_standin.script(QStringLiteral("home"),
-                                 {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":[%1]}}").arg(list.join(','))}}));
+        QVERIFY(scriptHeroes(heroes));
         ScreenTimer *t = nullptr;
         auto m = shownModel(&t);
         QVERIFY(m);
@@ -356,11 +362,7 @@ private slots:
         QFETCH(int, fade);
         QFETCH(int, before);
         QFETCH(int, after);
-        QStringList list;
-        for (int i = 1; i <= heroes; ++i)
-            list.append(QStringLiteral("{\"id\":%1,\"title\":\"H%1\"}").arg(i));
-        QVERIFY(m_standin.script(QStringLiteral("home"),
-                                 {{"body", QStringLiteral("{\"ok\":true,\"data\":{\"featured\":[%1]}}").arg(list.join(','))}}));
+        QVERIFY(scriptHeroes(heroes));
         auto m = std::make_unique<HomeModel>();
         m->carouselTimer()->setManual(true);
         ScreenTimer *ahead = m->aheadTimer();
