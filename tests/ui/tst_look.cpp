@@ -13,15 +13,19 @@
 #include "Placeholder.h"
 #include "RowPager.h"
 #include "SheenBand.h"
+#include "SvgPicture.h"
 #include "Ui.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QtTest>
+
+#include <array>
 
 class TestLook : public QObject
 {
@@ -53,6 +57,8 @@ private slots:
     void fontsResolveToTheBundledFaces();
     void iconFilledCutsInnerStrokes();
     void iconRejectsOtherNames();
+    void svgPictureIsItsDoubleSizeHalved();
+    void svgPictureReadsOnlyResources();
     void ringArcRunsClockwiseAndFadesIn();
     void fillRect_data();
     void fillRect();
@@ -371,6 +377,53 @@ void TestLook::iconRejectsOtherNames()
     }
     icon.setName(QStringLiteral("play"));
     QVERIFY(icon.valid());
+}
+
+void TestLook::svgPictureIsItsDoubleSizeHalved()
+{
+    const QString file = QStringLiteral(":/qt/qml/Brinvale/resources/logo.svg");
+    SvgPicture picture;
+    picture.setSource(QLatin1String("qrc") + file);
+    picture.setSize(QSizeF(40, 40));
+    const QImage img = picture.renderImage();
+    QCOMPARE(img.size(), QSize(40, 40));
+    // The look it replaces: drawn at 80 pixels, sampled smoothly at half size (each pixel the
+    // mean of a 2x2 block).
+    QImage big(80, 80, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::transparent);
+    {
+        QPainter p(&big);
+        QSvgRenderer(file).render(&p);
+    }
+    int worst = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const QRgb a = big.pixel(2 * x, 2 * y), b = big.pixel(2 * x + 1, 2 * y),
+                       c = big.pixel(2 * x, 2 * y + 1), d = big.pixel(2 * x + 1, 2 * y + 1);
+            const QRgb got = img.pixel(x, y);
+            using Channel = int (*)(QRgb);
+            for (Channel channel : std::array<Channel, 4>{qRed, qGreen, qBlue, qAlpha}) {
+                const int mean = (channel(a) + channel(b) + channel(c) + channel(d) + 2) / 4;
+                worst = std::max(worst, std::abs(channel(got) - mean));
+            }
+        }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+    QVERIFY(qAlpha(img.pixel(20, 20)) == 255);
+}
+
+void TestLook::svgPictureReadsOnlyResources()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("square.svg")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><rect width=\"4\" height=\"4\"/></svg>");
+    f.close();
+    SvgPicture picture;
+    picture.setSize(QSizeF(8, 8));
+    for (const QString &source : {f.fileName(), QUrl::fromLocalFile(f.fileName()).toString()}) {
+        picture.setSource(source);
+        QCOMPARE(qAlpha(picture.renderImage().pixel(4, 4)), 0);
+    }
 }
 
 void TestLook::ringArcRunsClockwiseAndFadesIn()
