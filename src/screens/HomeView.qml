@@ -10,6 +10,7 @@ Rectangle {
     required property TessaronApp app
     readonly property HomeModel home: homeModel
     readonly property alias scroller: scroller
+    readonly property Item scrollBar: scrollBarLoader.item
     property bool ready: false
 
     color: Theme.background
@@ -41,7 +42,10 @@ Rectangle {
         contentHeight: rowsBlock.y + rowsBlock.height + 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
+        function takeScrollBar(bar) {
+            bar.parent = scroller
+            C.ScrollBar.vertical = bar
+        }
 
         NumberAnimation {
             id: scrollTop
@@ -168,6 +172,15 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The scroll bar shows only while the page scrolls: it is made after the page, and its
+    // style's types load on the QML engine's thread meanwhile, off the path to the first frame.
+    Loader {
+        id: scrollBarLoader
+        asynchronous: true
+        source: "HomeScrollBar.qml"
+        onLoaded: scroller.takeScrollBar(item)
     }
 
     ErrorPanel {
