@@ -10,7 +10,6 @@ Rectangle {
     required property TessaronApp app
     readonly property HomeModel home: homeModel
     readonly property alias scroller: scroller
-    readonly property Item scrollBar: scrollBarLoader.item
     property bool ready: false
 
     color: Theme.background
@@ -42,10 +41,7 @@ Rectangle {
         contentHeight: rowsBlock.y + rowsBlock.height + 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        function takeScrollBar(bar) {
-            bar.parent = scroller
-            C.ScrollBar.vertical = bar
-        }
+        C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
 
         NumberAnimation {
             id: scrollTop
@@ -172,15 +168,6 @@ Rectangle {
                 }
             }
         }
-    }
-
-    // The scroll bar shows only while the page scrolls: it is made after the page, and its
-    // style's types load on the QML engine's thread meanwhile, off the path to the first frame.
-    Loader {
-        id: scrollBarLoader
-        asynchronous: true
-        source: "HomeScrollBar.qml"
-        onLoaded: scroller.takeScrollBar(item)
     }
 
     ErrorPanel {

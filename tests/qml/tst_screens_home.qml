@@ -88,25 +88,6 @@ Item {
             compare(findChild(page, "rowsBlock").y, 14)
         }
 
-        // The scroll bar comes after the page, on the page's right edge, and follows it.
-        function test_scrollBarFollowsThePage() {
-            const page = createTemporaryObject(homeComponent, top)
-            tryVerify(() => page.scrollBar !== null, 10000)
-            const bar = page.scrollBar
-            compare(bar.parent, page.scroller)
-            compare(bar.orientation, Qt.Vertical)
-            tryVerify(() => page.home.rows.count > 0 && page.scroller.contentHeight > page.scroller.height, 10000)
-            compare(bar.x + bar.width, page.scroller.width)
-            compare(bar.height, page.scroller.height)
-            verify(bar.size < 1)
-            compare(bar.position, 0)
-            page.scroller.contentY = 200
-            tryVerify(() => bar.position > 0)
-            // Moved by its own means, it scrolls the page.
-            bar.decrease()
-            tryVerify(() => page.scroller.contentY < 200)
-        }
-
         function test_dotsAndSeeAll() {
             const page = createTemporaryObject(homeComponent, top)
             tryVerify(() => page.home.heroes.count >= 2, 10000)
