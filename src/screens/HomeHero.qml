@@ -110,6 +110,9 @@ Item {
                 visible: opacity > 0
                 // The shown title's picture is decoded before the other slides' and the rows'.
                 urgent: index === slot.home.shownIndex
+                // Only the shown slide, the one fading out and the next hold their picture; the
+                // next is named seconds before its fade, time enough to read it from the disk.
+                needed: index === slot.home.shownIndex || index === slot.home.aheadIndex || opacity > 0
                 alignment: Qt.AlignTop | Qt.AlignHCenter
                 title: item.name
                 url: item.backdrop !== "" ? item.backdrop : item.poster

@@ -67,6 +67,16 @@ void ImageLoader::setUrgent(bool urgent)
     emit urgentChanged();
 }
 
+void ImageLoader::setNeeded(bool needed)
+{
+    if (m_needed == needed)
+        return;
+    m_needed = needed;
+    emit neededChanged();
+    if (m_complete)
+        start();
+}
+
 void ImageLoader::shapeChange()
 {
     emit shapeChanged();
@@ -110,8 +120,9 @@ void ImageLoader::dropSuperseded(const QImage &result, const QString &url, const
                                   const QString &key)
 {
     // A form of the same address asked for at a size this view has already left (its first
-    // layout) is shown by nobody here: memory would keep it beside the one shown.
-    if (!result.isNull() && m_url == url && !(m_shape == shape) && key != m_imageKey)
+    // layout), or while it was still needed, is shown by nobody here: memory would keep it
+    // beside the one shown, or for nothing.
+    if (!result.isNull() && m_url == url && (!m_needed || !(m_shape == shape)) && key != m_imageKey)
         store()->forget(key);
 }
 
@@ -137,20 +148,32 @@ void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
     emit arrived(animated);
 }
 
+void ImageLoader::clearState()
+{
+    if (!m_hasImage && !m_done)
+        return;
+    m_image = QImage();
+    m_imageKey.clear();
+    m_hasImage = false;
+    m_done = false;
+    emit stateChanged();
+}
+
 void ImageLoader::start(bool quiet)
 {
     m_reshape.stop();
     const quint64 generation = ++m_generation;
+    if (!m_needed) {
+        // Its file stays, so it comes back from the disk cache once needed again.
+        if (!m_imageKey.isEmpty())
+            store()->forget(m_imageKey);
+        clearState();
+        return;
+    }
     if (!m_shape.isValid()) {
         // Nothing to ask for until the view knows its size.
         m_waitingForSize = true;
-        if (m_hasImage || m_done) {
-            m_image = QImage();
-            m_imageKey.clear();
-            m_hasImage = false;
-            m_done = false;
-            emit stateChanged();
-        }
+        clearState();
         return;
     }
     m_waitingForSize = false;
@@ -162,13 +185,8 @@ void ImageLoader::start(bool quiet)
         settle(inMemory, m_shape.key(m_url), false);
         return;
     }
-    if (!quiet && (m_hasImage || m_done)) {
-        m_image = QImage();
-        m_imageKey.clear();
-        m_hasImage = false;
-        m_done = false;
-        emit stateChanged();
-    }
+    if (!quiet)
+        clearState();
     run(generation, m_url, m_fallback, m_shape, quiet);
 }
 

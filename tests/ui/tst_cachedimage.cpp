@@ -40,6 +40,8 @@ private slots:
     void hiddenViewLetsItsTextureGo();
     void resizedViewDropsItsOldForm_data();
     void resizedViewDropsItsOldForm();
+    void unneededViewLetsItsPictureGo_data();
+    void unneededViewLetsItsPictureGo();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -317,6 +319,55 @@ void TestCachedImage::resizedViewDropsItsOldForm()
     QVERIFY(ImageStore::shared()->cachedByKey(oldKey).isNull());
     QVERIFY(!ImageStore::shared()->cachedByKey(newKey).isNull());
     QCOMPARE(ImageStore::shared()->memoryCount(), 1);
+    QCOMPARE(m_standin.count(path), 1);
+}
+
+void TestCachedImage::unneededViewLetsItsPictureGo_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("after it showed") << true;
+    QTest::newRow("while it loads") << false;
+}
+
+// A view whose picture is not needed for a while holds none: no texture, nothing in its loader
+// or the store's memory, no ring. Needed again, it is read back from the disk cache.
+void TestCachedImage::unneededViewLetsItsPictureGo()
+{
+    QFETCH(bool, shownFirst);
+    const QString path = QStringLiteral("/img/noise/5.png");
+    const ImageShape shape{QSize(186, 279)};
+    // Started first, so it answers once the view's own load has answered too.
+    QCoro::Task<QImage> sameLoad = ImageStore::shared()->image(url(path), shape);
+    QQuickWindow window;
+    window.resize(300, 400);
+    QQuickItem *view = create("CachedImage { width: 186; height: 279; url: \"" + url(path).toUtf8() + "\" }");
+    QVERIFY(view);
+    // Its load is on its way: nothing is delivered before the event loop runs.
+    if (!shownFirst)
+        view->setProperty("needed", false);
+    view->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *loader = view->findChild<ImageLoader *>();
+    const auto textures = SharedTextures::of(&window);
+    if (shownFirst) {
+        QTRY_VERIFY(view->property("hasImage").toBool());
+        QTRY_COMPARE(textures->count(), 1);
+        view->setProperty("needed", false);
+    }
+    QVERIFY(!QCoro::waitFor(std::move(sameLoad)).isNull());
+    QVERIFY(!view->property("hasImage").toBool());
+    QVERIFY(!view->property("done").toBool());
+    QVERIFY(!view->property("ringVisible").toBool());
+    QVERIFY(loader->image().isNull());
+    QVERIFY(loader->imageKey().isEmpty());
+    QCOMPARE(ImageStore::shared()->memoryCount(), 0);
+    QTRY_COMPARE(textures->count(), 0);
+
+    view->setProperty("needed", true);
+    QTRY_VERIFY(view->property("hasImage").toBool());
+    QCOMPARE(loader->imageKey(), shape.key(url(path)));
+    QTRY_COMPARE(textures->count(), 1);
     QCOMPARE(m_standin.count(path), 1);
 }
 
