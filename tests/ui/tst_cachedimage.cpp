@@ -42,6 +42,7 @@ private slots:
     void resizedViewDropsItsOldForm();
     void unneededViewLetsItsPictureGo_data();
     void unneededViewLetsItsPictureGo();
+    void coveredLoadingFillLetsItsTextureGo();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -369,6 +370,30 @@ void TestCachedImage::unneededViewLetsItsPictureGo()
     QCOMPARE(loader->imageKey(), shape.key(url(path)));
     QTRY_COMPARE(textures->count(), 1);
     QCOMPARE(m_standin.count(path), 1);
+}
+
+// The artwork's loading fill keeps no texture once the picture covers it: the picture's is
+// the only one left.
+void TestCachedImage::coveredLoadingFillLetsItsTextureGo()
+{
+    const QString path = QStringLiteral("/img/noise/9.png");
+    const QString u = url(path);
+    QVERIFY(m_standin.script(path, {{"delay_ms", 400}}));
+    QQuickWindow window;
+    window.resize(300, 400);
+    QQuickItem *art = create("ArtView { width: 186; height: 279; url: \"" + u.toUtf8() + "\" }");
+    QVERIFY(art);
+    art->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *loader = art->findChild<ImageLoader *>();
+    const auto textures = SharedTextures::of(&window);
+    // While it loads: the fill and the ring's arc.
+    QTRY_VERIFY(textures->count() >= 2);
+    QVERIFY(!loader->hasImage());
+    QTRY_VERIFY(loader->hasImage());
+    QTRY_VERIFY(textures->contains(loader->imageKey()));
+    QTRY_COMPARE(textures->count(), 1);
 }
 
 QTEST_MAIN(TestCachedImage)
