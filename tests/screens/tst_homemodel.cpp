@@ -113,13 +113,14 @@ class TestHomeModel : public QObject, ClientFixture
             return ImageShape{l->pixelSize(), l->radius(), l->alignment()}.key(l->url());
         }
     };
-    std::unique_ptr<HeroWindow> heroWindow()
+    // `prepare` runs once the model has its heroes, before the hero page is made.
+    std::unique_ptr<HeroWindow> heroWindow(const std::function<bool(HomeModel *)> &prepare = {})
     {
         // Nothing in memory from an earlier test.
         ImageStore::shared()->clear();
         auto w = std::make_unique<HeroWindow>();
         w->model = shownModel();
-        if (!w->model || w->model->heroes()->count() < 3)
+        if (!w->model || w->model->heroes()->count() < 3 || (prepare && !prepare(w->model.get())))
             return nullptr;
         w->engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent c(&w->engine);
@@ -520,6 +521,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(0)->hasImage(), 10000);
         QTRY_VERIFY(!holds(1));
         QTRY_VERIFY(!holds(2));
+    }
+
+    // The next slide's picture is not read while the shown one's is still on its way: the
+    // shown hero's comes first.
+    void nextSlideReadOnceTheShownOneIsIn()
+    {
+        QString shownPath, nextPath;
+        auto w = heroWindow([&](HomeModel *m) {
+            shownPath = QUrl(m->heroes()->at(0).backdrop).path();
+            nextPath = QUrl(m->heroes()->at(1).backdrop).path();
+            return m_standin.script(shownPath, {{"delay_ms", 1200}});
+        });
+        QVERIFY(w);
+        HomeModel *m = w->model.get();
+        QTRY_COMPARE_WITH_TIMEOUT(m->aheadIndex(), 1, 5000);
+        QTest::qWait(200);
+        QVERIFY(!w->loaderOf(0)->hasImage());
+        QCOMPARE(m_standin.count(nextPath), 0);
+        QVERIFY(!w->loaderOf(1)->hasImage());
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(0)->hasImage(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(1)->hasImage(), 10000);
+        QCOMPARE(m_standin.count(shownPath), 1);
     }
 
     void zoomRestartsOnTheNextTurn()
