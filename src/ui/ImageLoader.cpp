@@ -9,7 +9,21 @@ ImageLoader::ImageLoader(QObject *parent) : QObject(parent)
     connect(&m_reshape, &QTimer::timeout, this, [this] { start(true); });
 }
 
-ImageLoader::~ImageLoader() = default;
+ImageLoader::~ImageLoader()
+{
+    // Only the store it was counted in: the shared one may already be gone at exit.
+    if (m_usedIn && !m_imageKey.isEmpty())
+        m_usedIn->letGo(m_imageKey);
+}
+
+void ImageLoader::useKey(const QString &key, const QImage &image)
+{
+    if (m_usedIn && !m_imageKey.isEmpty())
+        m_usedIn->letGo(m_imageKey);
+    m_usedIn = key.isEmpty() ? nullptr : store();
+    if (m_usedIn)
+        m_usedIn->use(key, image);
+}
 
 ImageStore *ImageLoader::store() const
 {
@@ -140,8 +154,11 @@ void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
     if (!image.isNull() && !m_imageKey.isEmpty() && m_imageKey != key
         && ImageShape::addressOf(m_imageKey) == ImageShape::addressOf(key))
         store()->forget(m_imageKey);
+    // Also for the same key: a form read again after memory let it go is counted anew.
+    const QString shown = image.isNull() ? QString() : key;
+    useKey(shown, image);
     m_image = image;
-    m_imageKey = image.isNull() ? QString() : key;
+    m_imageKey = shown;
     m_hasImage = !image.isNull();
     m_done = true;
     emit stateChanged();
@@ -152,6 +169,7 @@ void ImageLoader::clearState()
 {
     if (!m_hasImage && !m_done)
         return;
+    useKey(QString(), QImage());
     m_image = QImage();
     m_imageKey.clear();
     m_hasImage = false;

@@ -103,9 +103,13 @@ private:
     void settle(const QImage &image, const QString &key, bool animated);
     // Back to waiting, holding nothing.
     void clearState();
+    // Moves this view's use in the store's memory to `key` (none when empty).
+    void useKey(const QString &key, const QImage &image);
     void dropSuperseded(const QImage &result, const QString &url, const ImageShape &shape, const QString &key);
 
     QPointer<ImageStore> m_store;
+    // The store that counts this view among the users of m_imageKey.
+    QPointer<ImageStore> m_usedIn;
     QString m_url;
     QString m_fallback;
     QImage m_image;

@@ -43,6 +43,7 @@ private slots:
     void unneededViewLetsItsPictureGo_data();
     void unneededViewLetsItsPictureGo();
     void coveredLoadingFillLetsItsTextureGo();
+    void goneViewsPicturesHaveTheirOwnBudget();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -394,6 +395,32 @@ void TestCachedImage::coveredLoadingFillLetsItsTextureGo()
     QTRY_VERIFY(loader->hasImage());
     QTRY_VERIFY(textures->contains(loader->imageKey()));
     QTRY_COMPARE(textures->count(), 1);
+}
+
+// Memory holds what views show: once the views are gone, their pictures are kept only within
+// the budget of pictures no view shows, the most recent ones.
+void TestCachedImage::goneViewsPicturesHaveTheirOwnBudget()
+{
+    const qint64 each = qint64(1024) * 1024 * 4;
+    const int n = int(ImageStore::idleByteLimit / each) + 2;
+    QList<QQuickItem *> views;
+    for (int i = 0; i < n; ++i) {
+        const QString u = url(QStringLiteral("/img/noise/%1.png").arg(20 + i));
+        views << create("CachedImage { width: 1024; height: 1024; url: \"" + u.toUtf8() + "\" }");
+        QVERIFY(views.last());
+    }
+    for (QQuickItem *view : std::as_const(views))
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("hasImage").toBool(), 10000);
+    QCOMPARE(ImageStore::shared()->memoryBytes(), n * each);
+    const QString newest = views.last()->findChild<ImageLoader *>()->imageKey();
+
+    for (QQuickItem *view : std::as_const(views)) {
+        m_created.removeOne(view);
+        delete view;
+    }
+    QVERIFY(ImageStore::shared()->memoryBytes() <= ImageStore::idleByteLimit);
+    QVERIFY(ImageStore::shared()->memoryBytes() >= ImageStore::idleByteLimit - each);
+    QVERIFY(!ImageStore::shared()->cachedByKey(newest).isNull());
 }
 
 QTEST_MAIN(TestCachedImage)
