@@ -40,7 +40,8 @@
 
 namespace {
 
-// Least recently used images, bounded by count and by pixel bytes. Not locked: the owner locks.
+// Least recently used images, bounded by count and by pixel bytes; those no view shows (no
+// use counted) have a smaller budget of their own. Not locked: the owner locks.
 class ImageMemory
 {
 public:
@@ -53,18 +54,45 @@ public:
         return it->image;
     }
 
-    void insert(const QString &key, const QImage &image)
+    void insert(const QString &key, const QImage &image, int users = 0)
     {
+        // A new form under a key in use keeps its users.
+        if (auto it = m_entries.find(key); it != m_entries.end())
+            users += it->users;
         remove(key);
         m_order.push_front(key);
         const qint64 bytes = image.sizeInBytes();
-        m_entries.insert(key, Entry{image, bytes, m_order.begin()});
+        m_entries.insert(key, Entry{image, bytes, m_order.begin(), users});
         m_bytes += bytes;
-        // The newest entry stays even when it alone passes the byte limit.
-        while (m_entries.size() > 1
-               && (m_entries.size() > ImageStore::memoryCountLimit
-                   || m_bytes > ImageStore::memoryByteLimit))
-            remove(m_order.back());
+        if (users == 0)
+            m_idleBytes += bytes;
+        trim(key);
+    }
+
+    // One more view shows the picture under `key`; `image` is kept again when memory has let it
+    // go meanwhile.
+    void use(const QString &key, const QImage &image)
+    {
+        auto it = m_entries.find(key);
+        if (it == m_entries.end()) {
+            if (!image.isNull())
+                insert(key, image, 1);
+            return;
+        }
+        if (it->users++ == 0)
+            m_idleBytes -= it->bytes;
+        m_order.splice(m_order.begin(), m_order, it->position);
+    }
+
+    void letGo(const QString &key)
+    {
+        auto it = m_entries.find(key);
+        if (it == m_entries.end() || it->users == 0)
+            return;
+        if (--it->users == 0) {
+            m_idleBytes += it->bytes;
+            trim(QString());
+        }
     }
 
     void clear()
@@ -72,10 +100,12 @@ public:
         m_entries.clear();
         m_order.clear();
         m_bytes = 0;
+        m_idleBytes = 0;
     }
 
     int count() const { return int(m_entries.size()); }
     qint64 bytes() const { return m_bytes; }
+    qint64 idleBytes() const { return m_idleBytes; }
 
     void remove(const QString &key)
     {
@@ -83,21 +113,48 @@ public:
         if (it == m_entries.end())
             return;
         m_bytes -= it->bytes;
+        if (it->users == 0)
+            m_idleBytes -= it->bytes;
         m_order.erase(it->position);
         m_entries.erase(it);
     }
 
 private:
+    // The oldest go first: unshown ones past their budget, then any past the whole limits. The
+    // newest entry stays even when it alone passes a limit.
+    void trim(const QString &newest)
+    {
+        if (m_idleBytes > ImageStore::idleByteLimit) {
+            QStringList idle;
+            qint64 over = m_idleBytes - ImageStore::idleByteLimit;
+            for (auto it = m_order.rbegin(); over > 0 && it != m_order.rend(); ++it) {
+                const Entry &e = m_entries[*it];
+                if (e.users == 0 && *it != newest) {
+                    idle.append(*it);
+                    over -= e.bytes;
+                }
+            }
+            for (const QString &key : std::as_const(idle))
+                remove(key);
+        }
+        while (m_entries.size() > 1
+               && (m_entries.size() > ImageStore::memoryCountLimit
+                   || m_bytes > ImageStore::memoryByteLimit))
+            remove(m_order.back());
+    }
+
     struct Entry
     {
         QImage image;
         qint64 bytes = 0;
         std::list<QString>::iterator position;
+        int users = 0;  // views showing it
     };
 
     QHash<QString, Entry> m_entries;
     std::list<QString> m_order;  // most recently used first
     qint64 m_bytes = 0;
+    qint64 m_idleBytes = 0;  // of the entries without users
 };
 
 using Waiter = std::function<void(const QImage &)>;
@@ -839,6 +896,24 @@ void ImageStore::clear()
     CacheFiles::removeTree(d->root, d->imageDir);
     CacheFiles::removeTree(d->root, d->apiDir);
     QDir().mkpath(d->imageDir);
+}
+
+void ImageStore::use(const QString &key, const QImage &image)
+{
+    QMutexLocker locker(&d->memoryMutex);
+    d->memory.use(key, image);
+}
+
+void ImageStore::letGo(const QString &key)
+{
+    QMutexLocker locker(&d->memoryMutex);
+    d->memory.letGo(key);
+}
+
+qint64 ImageStore::idleBytes() const
+{
+    QMutexLocker locker(&d->memoryMutex);
+    return d->memory.idleBytes();
 }
 
 void ImageStore::forget(const QString &key)

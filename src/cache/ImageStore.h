@@ -1,9 +1,10 @@
 #pragma once
 // ImageStore: the process-wide artwork cache.
 //
-// Decoded images in memory (at most 400, and at most 512 MiB of pixels) in front of a folder of
-// downloaded files, <cache root>/img/<fileKey(address)>.img, holding the bytes as the server sent
-// them. Any number of requests for one address share one load. Only "https://" addresses load.
+// Decoded images in memory (at most 400, and at most 64 MiB of pixels, 16 of them for pictures no
+// view shows) in front of a folder of downloaded files, <cache root>/img/<fileKey(address)>.img,
+// holding the bytes as the server sent them. Any number of requests for one address share one
+// load. Only "https://" addresses load.
 //
 // Threads. Every member may be called from any thread; results are delivered on the calling
 // thread, which must run an event loop (the GUI thread does). Downloads run on one worker thread
@@ -103,6 +104,9 @@ public:
     static constexpr int memoryCountLimit = 400;
     // Shown pictures are small (a poster card is 0.2 MB): this keeps several screens of them.
     static constexpr qint64 memoryByteLimit = qint64(64) << 20;
+    // Of that, pictures no view shows (see use()): enough for a few pages of cards to come back
+    // at once when scrolled to again.
+    static constexpr qint64 idleByteLimit = qint64(16) << 20;
     static constexpr qint64 diskBudget = 524288000;  // 500 MiB
     static constexpr int transferTimeoutMs = 60000;
 
@@ -155,11 +159,17 @@ public:
     // Lets go of one shown form in memory (a view moved to another size: the old form is not
     // shown any more). Its file stays, and views already holding it keep their copy.
     void forget(const QString &key);
+    // Counts a view showing the form under `key` (kept again from `image` when memory let it go
+    // meanwhile), and gives that count back. Forms no view shows are kept within idleByteLimit,
+    // the least recently used going first.
+    void use(const QString &key, const QImage &image);
+    void letGo(const QString &key);
     int memoryCount() const;
     // Files and downloads decoded so far.
     int decodeCount() const;
-    // Pixel bytes of the pictures kept in memory.
+    // Pixel bytes of the pictures kept in memory, and of those among them no view shows.
     qint64 memoryBytes() const;
+    qint64 idleBytes() const;
 
     // Everything under a cache root, in MiB (0 when the root cannot be walked).
     static double diskUsageMB(const QString &rootDirectory);

@@ -110,6 +110,11 @@ Item {
                 visible: opacity > 0
                 // The shown title's picture is decoded before the other slides' and the rows'.
                 urgent: index === slot.home.shownIndex
+                // Only the shown slide, the one fading out and the next hold their picture. The
+                // next is read from the disk once the shown one is in (as its texture is made),
+                // seconds before its fade.
+                needed: index === slot.home.shownIndex || opacity > 0
+                        || (index === slot.home.aheadIndex && primer.shownIn)
                 alignment: Qt.AlignTop | Qt.AlignHCenter
                 title: item.name
                 url: item.backdrop !== "" ? item.backdrop : item.poster
@@ -134,8 +139,8 @@ Item {
         readonly property ArtView shownArt: heroArts.made > 0 ? heroArts.itemAt(slot.home.shownIndex) as ArtView : null
         readonly property ArtView aheadArt: heroArts.made > 0 && slot.home.aheadIndex >= 0
                                             ? heroArts.itemAt(slot.home.aheadIndex) as ArtView : null
-        loader: shownArt && aheadArt && shownArt.image.hasImage && !shownArt.image.fading
-                ? aheadArt.image.loader : null
+        readonly property bool shownIn: shownArt !== null && shownArt.image.hasImage && !shownArt.image.fading
+        loader: shownIn && aheadArt ? aheadArt.image.loader : null
     }
 
     // Two shades over the artwork, leading to trailing and top to bottom, blended as two

@@ -12,6 +12,7 @@ Item {
     // Corner radius of the frame; 0 cuts square.
     property real radius: 0
     property alias urgent: image.urgent
+    property alias needed: image.needed
 
     readonly property alias image: image
     clip: radius <= 0

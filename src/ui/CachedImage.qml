@@ -16,6 +16,8 @@ Item {
     property int alignment: Qt.AlignCenter
     // Decoded ahead of the other pictures waiting (the one looked at first).
     property bool urgent: false
+    // False while the view will not show for a while: it holds no picture (see ImageLoader).
+    property bool needed: true
 
     readonly property bool hasImage: loader.hasImage
     readonly property bool done: loader.done
@@ -31,6 +33,7 @@ Item {
         radius: view.radius * surface.devicePixelRatio
         alignment: view.alignment
         urgent: view.urgent
+        needed: view.needed
         onArrived: (animated) => {
             if (animated) {
                 fade.restart()
@@ -80,7 +83,7 @@ Item {
         id: ring
         objectName: "ring"
         anchors.centerIn: parent
-        active: !loader.done && view.ringSize > 0
+        active: !loader.done && view.needed && view.ringSize > 0
         visible: active
         sourceComponent: LoadingRing {
             size: Math.max(view.ringSize, 1)

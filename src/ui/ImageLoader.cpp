@@ -9,7 +9,21 @@ ImageLoader::ImageLoader(QObject *parent) : QObject(parent)
     connect(&m_reshape, &QTimer::timeout, this, [this] { start(true); });
 }
 
-ImageLoader::~ImageLoader() = default;
+ImageLoader::~ImageLoader()
+{
+    // Only the store it was counted in: the shared one may already be gone at exit.
+    if (m_usedIn && !m_imageKey.isEmpty())
+        m_usedIn->letGo(m_imageKey);
+}
+
+void ImageLoader::useKey(const QString &key, const QImage &image)
+{
+    if (m_usedIn && !m_imageKey.isEmpty())
+        m_usedIn->letGo(m_imageKey);
+    m_usedIn = key.isEmpty() ? nullptr : store();
+    if (m_usedIn)
+        m_usedIn->use(key, image);
+}
 
 ImageStore *ImageLoader::store() const
 {
@@ -67,6 +81,16 @@ void ImageLoader::setUrgent(bool urgent)
     emit urgentChanged();
 }
 
+void ImageLoader::setNeeded(bool needed)
+{
+    if (m_needed == needed)
+        return;
+    m_needed = needed;
+    emit neededChanged();
+    if (m_complete)
+        start();
+}
+
 void ImageLoader::shapeChange()
 {
     emit shapeChanged();
@@ -110,8 +134,9 @@ void ImageLoader::dropSuperseded(const QImage &result, const QString &url, const
                                   const QString &key)
 {
     // A form of the same address asked for at a size this view has already left (its first
-    // layout) is shown by nobody here: memory would keep it beside the one shown.
-    if (!result.isNull() && m_url == url && !(m_shape == shape) && key != m_imageKey)
+    // layout), or while it was still needed, is shown by nobody here: memory would keep it
+    // beside the one shown, or for nothing.
+    if (!result.isNull() && m_url == url && (!m_needed || !(m_shape == shape)) && key != m_imageKey)
         store()->forget(key);
 }
 
@@ -129,28 +154,44 @@ void ImageLoader::settle(const QImage &image, const QString &key, bool animated)
     if (!image.isNull() && !m_imageKey.isEmpty() && m_imageKey != key
         && ImageShape::addressOf(m_imageKey) == ImageShape::addressOf(key))
         store()->forget(m_imageKey);
+    // Also for the same key: a form read again after memory let it go is counted anew.
+    const QString shown = image.isNull() ? QString() : key;
+    useKey(shown, image);
     m_image = image;
-    m_imageKey = image.isNull() ? QString() : key;
+    m_imageKey = shown;
     m_hasImage = !image.isNull();
     m_done = true;
     emit stateChanged();
     emit arrived(animated);
 }
 
+void ImageLoader::clearState()
+{
+    if (!m_hasImage && !m_done)
+        return;
+    useKey(QString(), QImage());
+    m_image = QImage();
+    m_imageKey.clear();
+    m_hasImage = false;
+    m_done = false;
+    emit stateChanged();
+}
+
 void ImageLoader::start(bool quiet)
 {
     m_reshape.stop();
     const quint64 generation = ++m_generation;
+    if (!m_needed) {
+        // Its file stays, so it comes back from the disk cache once needed again.
+        if (!m_imageKey.isEmpty())
+            store()->forget(m_imageKey);
+        clearState();
+        return;
+    }
     if (!m_shape.isValid()) {
         // Nothing to ask for until the view knows its size.
         m_waitingForSize = true;
-        if (m_hasImage || m_done) {
-            m_image = QImage();
-            m_imageKey.clear();
-            m_hasImage = false;
-            m_done = false;
-            emit stateChanged();
-        }
+        clearState();
         return;
     }
     m_waitingForSize = false;
@@ -162,13 +203,8 @@ void ImageLoader::start(bool quiet)
         settle(inMemory, m_shape.key(m_url), false);
         return;
     }
-    if (!quiet && (m_hasImage || m_done)) {
-        m_image = QImage();
-        m_imageKey.clear();
-        m_hasImage = false;
-        m_done = false;
-        emit stateChanged();
-    }
+    if (!quiet)
+        clearState();
     run(generation, m_url, m_fallback, m_shape, quiet);
 }
 

@@ -5,7 +5,8 @@
 // resamples and cuts it off the GUI thread and keeps that form. An address already in memory in
 // that shape is there at once, before the first frame; a change of address drops whatever the
 // earlier load brings back. A change of shape loads the new form quietly over the old one.
-// Until its size is known the loader waits (not done).
+// Until its size is known the loader waits (not done); so does a loader whose picture is not
+// needed, which holds none and has the store let go of its shown form.
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -36,6 +37,9 @@ class ImageLoader : public QObject, public QQmlParserStatus
     Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY shapeChanged)
     // Read ahead of other pictures waiting to be decoded (the one the user looks at first).
     Q_PROPERTY(bool urgent READ urgent WRITE setUrgent NOTIFY urgentChanged)
+    // False for a view that will not show for a while (a carousel's far slides): its picture
+    // leaves memory, to be read back from the disk cache once it is needed again.
+    Q_PROPERTY(bool needed READ needed WRITE setNeeded NOTIFY neededChanged)
 
 public:
     explicit ImageLoader(QObject *parent = nullptr);
@@ -68,6 +72,8 @@ public:
     void setAlignment(int alignment);
     bool urgent() const { return m_urgent; }
     void setUrgent(bool urgent);
+    bool needed() const { return m_needed; }
+    void setNeeded(bool needed);
     // Loads the shown form again, quietly (its texture and memory entry were both dropped).
     Q_INVOKABLE void reload();
     bool done() const { return m_done; }
@@ -85,6 +91,7 @@ signals:
     void stateChanged();
     void shapeChanged();
     void urgentChanged();
+    void neededChanged();
     // Loading finished; `animated` is false when the image came from memory at once.
     void arrived(bool animated);
 
@@ -94,9 +101,15 @@ private:
     void shapeChange();
     QCoro::Task<> run(quint64 generation, QString url, QString fallback, ImageShape shape, bool quiet);
     void settle(const QImage &image, const QString &key, bool animated);
+    // Back to waiting, holding nothing.
+    void clearState();
+    // Moves this view's use in the store's memory to `key` (none when empty).
+    void useKey(const QString &key, const QImage &image);
     void dropSuperseded(const QImage &result, const QString &url, const ImageShape &shape, const QString &key);
 
     QPointer<ImageStore> m_store;
+    // The store that counts this view among the users of m_imageKey.
+    QPointer<ImageStore> m_usedIn;
     QString m_url;
     QString m_fallback;
     QImage m_image;
@@ -106,6 +119,7 @@ private:
     bool m_done = false;
     bool m_waitingForSize = false;
     bool m_urgent = false;
+    bool m_needed = true;
     // A shown picture follows size changes once they settle (a window being resized).
     QTimer m_reshape;
     bool m_complete = false;

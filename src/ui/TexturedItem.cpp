@@ -35,12 +35,20 @@ void TexturedItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
         update();
 }
 
+void TexturedItem::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    // Hidden, the texture goes (see updatePaintNode); shown again, it is drawn again.
+    if (change == ItemVisibleHasChanged)
+        update();
+}
+
 QSGNode *TexturedItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<SharedTextureNode *>(old);
     const qreal dpr = window()->effectiveDevicePixelRatio();
     const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (pixels.isEmpty()) {
+    if (pixels.isEmpty() || !isVisible()) {
         delete node;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 // An item drawn once per look into a texture that every item with the same look shares: the
 // look is named by textureKey(), drawn by paintTexture() on the render thread only when no item
 // of the window shows it yet. For small repeated drawings (icons, gradients, numerals, arcs).
+// A hidden item holds no texture (a loading fill under the picture that covers it).
 #include <QQuickItem>
 #include <QString>
 
@@ -25,6 +26,7 @@ protected:
 
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
     QImage render(const QSize &pixels, qreal dpr) const;

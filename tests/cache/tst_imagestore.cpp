@@ -524,12 +524,50 @@ private slots:
         auto address = [](int i) { return QStringLiteral("https://images.invalid/large%1.png").arg(i); };
         for (int i = 0; i <= fit; ++i) {
             writeFile(store->imageFile(address(i)), bytes);
-            QCOMPARE(QCoro::waitFor(store->image(address(i), large)).size(), large.pixels);
+            const QImage shown = QCoro::waitFor(store->image(address(i), large));
+            QCOMPARE(shown.size(), large.pixels);
+            // Shown, so not only within the budget of pictures no view shows.
+            store->use(large.key(address(i)), shown);
         }
         QCOMPARE(store->memoryCount(), fit);
         QCOMPARE(store->memoryBytes(), fit * each);
         QVERIFY(!store->cachedByKey(large.key(address(fit))).isNull());
         QVERIFY(store->cachedByKey(large.key(address(0))).isNull());
+    }
+
+    // Pictures no view shows are kept within a budget of their own, the least recently used
+    // going first; those shown stay. A view's use given back makes its picture one of them.
+    void unshownPicturesHaveTheirOwnBudget()
+    {
+        auto store = makeStore();
+        const ImageShape shape{QSize(1024, 1024)};  // 4 MiB each
+        const qint64 each = qint64(1024) * 1024 * 4;
+        const int fit = int(ImageStore::idleByteLimit / each);
+        const QByteArray bytes = pngBytes(4, 4);
+        auto address = [](int i) { return QStringLiteral("https://images.invalid/idle%1.png").arg(i); };
+        auto key = [&](int i) { return shape.key(address(i)); };
+        auto load = [&](int i) {
+            writeFile(store->imageFile(address(i)), bytes);
+            return QCoro::waitFor(store->image(address(i), shape));
+        };
+        const QImage shown = load(0);
+        store->use(key(0), shown);
+        for (int i = 1; i <= fit + 1; ++i)
+            QVERIFY(!load(i).isNull());
+        QCOMPARE(store->idleBytes(), fit * each);
+        // The shown one and the most recent others (looking a key up makes it recent).
+        QCOMPARE(store->memoryBytes(), (fit + 1) * each);
+        QVERIFY(store->cachedByKey(key(1)).isNull());
+        QVERIFY(!store->cachedByKey(key(fit + 1)).isNull());
+
+        store->letGo(key(0));
+        QCOMPARE(store->idleBytes(), fit * each);
+        QVERIFY(store->cachedByKey(key(0)).isNull());
+        QVERIFY(!store->cachedByKey(key(fit + 1)).isNull());
+        // Shown again after memory let it go: kept again.
+        store->use(key(0), shown);
+        QCOMPARE(store->cachedByKey(key(0)).cacheKey(), shown.cacheKey());
+        QCOMPARE(store->idleBytes(), fit * each);
     }
 
     void callbackIsDroppedWithItsContext()

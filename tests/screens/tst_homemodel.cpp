@@ -82,6 +82,64 @@ class TestHomeModel : public QObject, ClientFixture
         return m;
     }
 
+    // Home's hero in a window, on the stand-in's six heroes with their backdrops.
+    struct HeroWindow
+    {
+        std::unique_ptr<HomeModel> model;
+        QQmlEngine engine;
+        std::unique_ptr<QQuickItem> hero;
+        QQuickWindow window;
+
+        QQuickItem *find(QQuickItem *item, const QString &name) const
+        {
+            // Slides made by a Repeater are the page's visual children, not its QObject children.
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = find(child, name))
+                    return found;
+            return nullptr;
+        }
+        QQuickItem *find(const QString &name) const { return find(hero.get(), name); }
+        ImageLoader *loaderOf(int i) const
+        {
+            QQuickItem *art = find(QStringLiteral("heroArt%1").arg(i));
+            return art ? art->findChild<ImageLoader *>() : nullptr;
+        }
+        // The memory key of a slide's picture, also while its loader holds none.
+        QString keyOf(int i) const
+        {
+            const ImageLoader *l = loaderOf(i);
+            return ImageShape{l->pixelSize(), l->radius(), l->alignment()}.key(l->url());
+        }
+    };
+    // `prepare` runs once the model has its heroes, before the hero page is made.
+    std::unique_ptr<HeroWindow> heroWindow(const std::function<bool(HomeModel *)> &prepare = {})
+    {
+        // Nothing in memory from an earlier test.
+        ImageStore::shared()->clear();
+        auto w = std::make_unique<HeroWindow>();
+        w->model = shownModel();
+        if (!w->model || w->model->heroes()->count() < 3 || (prepare && !prepare(w->model.get())))
+            return nullptr;
+        w->engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent c(&w->engine);
+        c.setData("import Brinvale\nimport QtQuick\nHomeHero { width: 640; height: 360 }",
+                  QUrl(QStringLiteral("qrc:/test/Hero.qml")));
+        w->hero.reset(qobject_cast<QQuickItem *>(
+            c.createWithInitialProperties({{QStringLiteral("home"), QVariant::fromValue(w->model.get())}})));
+        if (!w->hero) {
+            qWarning() << c.errorString();
+            return nullptr;
+        }
+        w->window.resize(640, 360);
+        w->hero->setParentItem(w->window.contentItem());
+        w->window.show();
+        if (!QTest::qWaitForWindowExposed(&w->window))
+            return nullptr;
+        return w;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(startStandin()); }
 
@@ -398,46 +456,19 @@ private slots:
     // under a pushed page, the carousel holds no texture of a hidden slide.
     void nextSlideTextureMadeBeforeItsFade()
     {
-        // The stand-in's Home: six heroes with their backdrops.
-        auto m = shownModel();
-        QVERIFY(m);
-        QVERIFY(m->heroes()->count() >= 3);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent c(&engine);
-        c.setData("import Brinvale\nimport QtQuick\nHomeHero { width: 640; height: 360 }",
-                  QUrl(QStringLiteral("qrc:/test/Hero.qml")));
-        std::unique_ptr<QQuickItem> hero(qobject_cast<QQuickItem *>(
-            c.createWithInitialProperties({{QStringLiteral("home"), QVariant::fromValue(m.get())}})));
-        QVERIFY2(hero, qPrintable(c.errorString()));
-        QQuickWindow window;
-        window.resize(640, 360);
-        hero->setParentItem(window.contentItem());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto textures = SharedTextures::of(&window);
-        // Slides made by a Repeater are the page's visual children, not its QObject children.
-        std::function<QQuickItem *(QQuickItem *, const QString &)> find = [&](QQuickItem *item, const QString &name) {
-            if (item->objectName() == name)
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = find(child, name))
-                    return found;
-            return static_cast<QQuickItem *>(nullptr);
-        };
-        auto loaderOf = [&](int i) {
-            QQuickItem *art = find(hero.get(), QStringLiteral("heroArt%1").arg(i));
-            return art ? art->findChild<ImageLoader *>() : nullptr;
-        };
-        QTRY_VERIFY(loaderOf(2));
-        for (int i = 0; i < 3; ++i)
-            QTRY_VERIFY_WITH_TIMEOUT(loaderOf(i)->hasImage(), 10000);
-        QTRY_VERIFY(textures->contains(loaderOf(0)->imageKey()));
+        auto w = heroWindow();
+        QVERIFY(w);
+        HomeModel *m = w->model.get();
+        const auto textures = SharedTextures::of(&w->window);
+        QTRY_VERIFY(w->loaderOf(2));
+        for (int i = 0; i < 2; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(i)->hasImage(), 10000);
+        QTRY_VERIFY(textures->contains(w->keyOf(0)));
         // Before the tick: the next slide's texture is there, the one after it is not.
-        QTRY_VERIFY_WITH_TIMEOUT(textures->contains(loaderOf(1)->imageKey()), 5000);
-        QVERIFY(!textures->contains(loaderOf(2)->imageKey()));
+        QTRY_VERIFY_WITH_TIMEOUT(textures->contains(w->keyOf(1)), 5000);
+        QVERIFY(!textures->contains(w->keyOf(2)));
         // Its texts are laid out, unseen, so their glyphs are made with it.
-        QQuickItem *aheadTitle = find(hero.get(), QStringLiteral("aheadTitle"));
+        QQuickItem *aheadTitle = w->find(QStringLiteral("aheadTitle"));
         QVERIFY(aheadTitle);
         QCOMPARE(aheadTitle->property("text").toString(), m->heroes()->at(1).name.toUpper());
         QVERIFY(aheadTitle->isVisible());
@@ -446,14 +477,72 @@ private slots:
         QCOMPARE(m->shownIndex(), 1);
         // During the cross-fade nothing new is made for the slide after it.
         QTest::qWait(100);
-        QVERIFY(!textures->contains(loaderOf(2)->imageKey()));
-        QTRY_VERIFY_WITH_TIMEOUT(textures->contains(loaderOf(2)->imageKey()), 5000);
+        QVERIFY(!textures->contains(w->keyOf(2)));
+        QTRY_VERIFY_WITH_TIMEOUT(textures->contains(w->keyOf(2)), 5000);
         // The slide faded out lets its texture go.
-        QTRY_VERIFY(!textures->contains(loaderOf(0)->imageKey()));
+        QTRY_VERIFY(!textures->contains(w->keyOf(0)));
 
-        hero->setVisible(false);
+        w->hero->setVisible(false);
         for (int i = 0; i < 3; ++i)
-            QTRY_VERIFY(!textures->contains(loaderOf(i)->imageKey()));
+            QTRY_VERIFY(!textures->contains(w->keyOf(i)));
+    }
+
+    // Only the shown slide, the one fading out and the next hold their picture: the others'
+    // are neither in their loaders nor in the store's memory. A slide faded out lets its
+    // picture go; a dot pressed for a far slide has it read from the disk then.
+    void farSlidesHoldNoPicture()
+    {
+        auto w = heroWindow();
+        QVERIFY(w);
+        HomeModel *m = w->model.get();
+        const int n = m->heroes()->count();
+        ImageStore *store = ImageStore::shared();
+        auto holds = [&](int i) {
+            return w->loaderOf(i)->hasImage() || !store->cachedByKey(w->keyOf(i)).isNull();
+        };
+        QTRY_VERIFY(w->loaderOf(n - 1));
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(0)->hasImage(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m->aheadIndex(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(1)->hasImage(), 10000);
+        // Time for any other load to have come in.
+        QTest::qWait(300);
+        for (int i = 2; i < n; ++i)
+            QVERIFY2(!holds(i), qPrintable(QStringLiteral("slide %1 holds its picture").arg(i)));
+
+        m->carouselTimer()->advance(HomeModel::carouselIntervalMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m->aheadIndex(), 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(2)->hasImage(), 10000);
+        QTRY_VERIFY(!holds(0));
+        QVERIFY(holds(1));
+
+        m->selectDot(n - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(n - 1)->hasImage(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m->aheadIndex(), 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(0)->hasImage(), 10000);
+        QTRY_VERIFY(!holds(1));
+        QTRY_VERIFY(!holds(2));
+    }
+
+    // The next slide's picture is not read while the shown one's is still on its way: the
+    // shown hero's comes first.
+    void nextSlideReadOnceTheShownOneIsIn()
+    {
+        QString shownPath, nextPath;
+        auto w = heroWindow([&](HomeModel *m) {
+            shownPath = QUrl(m->heroes()->at(0).backdrop).path();
+            nextPath = QUrl(m->heroes()->at(1).backdrop).path();
+            return m_standin.script(shownPath, {{"delay_ms", 1200}});
+        });
+        QVERIFY(w);
+        HomeModel *m = w->model.get();
+        QTRY_COMPARE_WITH_TIMEOUT(m->aheadIndex(), 1, 5000);
+        QTest::qWait(200);
+        QVERIFY(!w->loaderOf(0)->hasImage());
+        QCOMPARE(m_standin.count(nextPath), 0);
+        QVERIFY(!w->loaderOf(1)->hasImage());
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(0)->hasImage(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaderOf(1)->hasImage(), 10000);
+        QCOMPARE(m_standin.count(shownPath), 1);
     }
 
     void zoomRestartsOnTheNextTurn()

@@ -40,6 +40,10 @@ private slots:
     void hiddenViewLetsItsTextureGo();
     void resizedViewDropsItsOldForm_data();
     void resizedViewDropsItsOldForm();
+    void unneededViewLetsItsPictureGo_data();
+    void unneededViewLetsItsPictureGo();
+    void coveredLoadingFillLetsItsTextureGo();
+    void goneViewsPicturesHaveTheirOwnBudget();
 
 private:
     QString url(const QString &path) const { return m_standin.baseUrl() + path; }
@@ -318,6 +322,105 @@ void TestCachedImage::resizedViewDropsItsOldForm()
     QVERIFY(!ImageStore::shared()->cachedByKey(newKey).isNull());
     QCOMPARE(ImageStore::shared()->memoryCount(), 1);
     QCOMPARE(m_standin.count(path), 1);
+}
+
+void TestCachedImage::unneededViewLetsItsPictureGo_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("after it showed") << true;
+    QTest::newRow("while it loads") << false;
+}
+
+// A view whose picture is not needed for a while holds none: no texture, nothing in its loader
+// or the store's memory, no ring. Needed again, it is read back from the disk cache.
+void TestCachedImage::unneededViewLetsItsPictureGo()
+{
+    QFETCH(bool, shownFirst);
+    const QString path = QStringLiteral("/img/noise/5.png");
+    const ImageShape shape{QSize(186, 279)};
+    // Started first, so it answers once the view's own load has answered too.
+    QCoro::Task<QImage> sameLoad = ImageStore::shared()->image(url(path), shape);
+    QQuickWindow window;
+    window.resize(300, 400);
+    QQuickItem *view = create("CachedImage { width: 186; height: 279; url: \"" + url(path).toUtf8() + "\" }");
+    QVERIFY(view);
+    // Its load is on its way: nothing is delivered before the event loop runs.
+    if (!shownFirst)
+        view->setProperty("needed", false);
+    view->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *loader = view->findChild<ImageLoader *>();
+    const auto textures = SharedTextures::of(&window);
+    if (shownFirst) {
+        QTRY_VERIFY(view->property("hasImage").toBool());
+        QTRY_COMPARE(textures->count(), 1);
+        view->setProperty("needed", false);
+    }
+    QVERIFY(!QCoro::waitFor(std::move(sameLoad)).isNull());
+    QVERIFY(!view->property("hasImage").toBool());
+    QVERIFY(!view->property("done").toBool());
+    QVERIFY(!view->property("ringVisible").toBool());
+    QVERIFY(loader->image().isNull());
+    QVERIFY(loader->imageKey().isEmpty());
+    QCOMPARE(ImageStore::shared()->memoryCount(), 0);
+    QTRY_COMPARE(textures->count(), 0);
+
+    view->setProperty("needed", true);
+    QTRY_VERIFY(view->property("hasImage").toBool());
+    QCOMPARE(loader->imageKey(), shape.key(url(path)));
+    QTRY_COMPARE(textures->count(), 1);
+    QCOMPARE(m_standin.count(path), 1);
+}
+
+// The artwork's loading fill keeps no texture once the picture covers it: the picture's is
+// the only one left.
+void TestCachedImage::coveredLoadingFillLetsItsTextureGo()
+{
+    const QString path = QStringLiteral("/img/noise/9.png");
+    const QString u = url(path);
+    QVERIFY(m_standin.script(path, {{"delay_ms", 400}}));
+    QQuickWindow window;
+    window.resize(300, 400);
+    QQuickItem *art = create("ArtView { width: 186; height: 279; url: \"" + u.toUtf8() + "\" }");
+    QVERIFY(art);
+    art->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *loader = art->findChild<ImageLoader *>();
+    const auto textures = SharedTextures::of(&window);
+    // While it loads: the fill and the ring's arc.
+    QTRY_VERIFY(textures->count() >= 2);
+    QVERIFY(!loader->hasImage());
+    QTRY_VERIFY(loader->hasImage());
+    QTRY_VERIFY(textures->contains(loader->imageKey()));
+    QTRY_COMPARE(textures->count(), 1);
+}
+
+// Memory holds what views show: once the views are gone, their pictures are kept only within
+// the budget of pictures no view shows, the most recent ones.
+void TestCachedImage::goneViewsPicturesHaveTheirOwnBudget()
+{
+    const qint64 each = qint64(1024) * 1024 * 4;
+    const int n = int(ImageStore::idleByteLimit / each) + 2;
+    QList<QQuickItem *> views;
+    for (int i = 0; i < n; ++i) {
+        const QString u = url(QStringLiteral("/img/noise/%1.png").arg(20 + i));
+        views << create("CachedImage { width: 1024; height: 1024; url: \"" + u.toUtf8() + "\" }");
+        QVERIFY(views.last());
+    }
+    for (QQuickItem *view : std::as_const(views))
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("hasImage").toBool(), 10000);
+    QCOMPARE(ImageStore::shared()->memoryBytes(), n * each);
+    const QString newest = views.last()->findChild<ImageLoader *>()->imageKey();
+
+    for (QQuickItem *view : std::as_const(views)) {
+        m_created.removeOne(view);
+        delete view;
+    }
+    QVERIFY(ImageStore::shared()->memoryBytes() <= ImageStore::idleByteLimit);
+    QVERIFY(ImageStore::shared()->memoryBytes() >= ImageStore::idleByteLimit - each);
+    QVERIFY(!ImageStore::shared()->cachedByKey(newest).isNull());
 }
 
 QTEST_MAIN(TestCachedImage)
