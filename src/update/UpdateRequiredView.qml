@@ -45,15 +45,11 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(32, (Math.max(560, scroller.height) - implicitHeight) / 2)
 
-            Image {
+            SvgPicture {
                 anchors.horizontalCenter: parent.horizontalCenter
                 source: "qrc:/qt/qml/Brinvale/resources/logo.svg"
-                sourceSize: Qt.size(160, 160)
                 width: 80
                 height: 80
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                mipmap: true
             }
             Item { width: 1; height: 22 }
             Text {
