@@ -46,9 +46,7 @@ QSGTexture *SharedTextures::add(const QString &key, const QImage &image)
 {
     if (QSGTexture *t = acquire(key))
         return t;
-    // Pictures that fit share the window's atlas, so nodes showing different ones can still be
-    // drawn in one batch; the atlas pads each with its edge texels, so nothing bleeds in.
-    QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureCanUseAtlas;
+    QQuickWindow::CreateTextureOptions options;
     if (image.hasAlphaChannel())
         options |= QQuickWindow::TextureHasAlphaChannel;
     QSGTexture *texture = m_window->createTextureFromImage(image, options);
@@ -179,12 +177,9 @@ bool NinePatchNode::show(const QString &key, const std::function<QImage()> &imag
 void NinePatchNode::setPatches(const qreal (&xPos)[4], const qreal (&xTex)[4], const qreal (&yPos)[4],
                                const qreal (&yTex)[4])
 {
-    // In an atlas the texture is a part of a larger one.
-    const QRectF sub = m_material.texture() ? m_material.texture()->normalizedTextureSubRect() : QRectF(0, 0, 1, 1);
     auto *v = m_geometry.vertexDataAsTexturedPoint2D();
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            v[row * 4 + col].set(float(xPos[col]), float(yPos[row]), float(sub.x() + xTex[col] * sub.width()),
-                                 float(sub.y() + yTex[row] * sub.height()));
+            v[row * 4 + col].set(float(xPos[col]), float(yPos[row]), float(xTex[col]), float(yTex[row]));
     m_node.markDirty(QSGNode::DirtyGeometry);
 }
