@@ -11,6 +11,11 @@ void prepare()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Text edges smoothed in grey rather than per colour channel: under a software renderer the
+    // per-channel kind costs about a tenth of a Home frame. Read when the scene graph starts; a
+    // choice made in the environment stays.
+    if (!qEnvironmentVariableIsSet("QSG_DISTANCEFIELD_ANTIALIASING"))
+        qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
 }
 
 void addImportPath(QQmlEngine *engine)

@@ -9,6 +9,7 @@ namespace WebModule {
 // Before the application object: one OpenGL scene graph, shared with the web engine. The
 // application object then makes the shared context that the engine looks for when it loads
 // later, so the engine needs no set-up call of its own (and is not linked to start with).
+// Also sets how the scene graph smooths text edges (grey).
 void prepare();
 
 // Lets `engine` find the module: in the build, every program sits one folder below the

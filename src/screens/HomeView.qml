@@ -5,14 +5,15 @@ import QtQuick.Controls as C
 
 // The Home page: hero carousel, film of the day and the rows. HomeModel holds every rule;
 // this file lays out, binds and animates.
-Rectangle {
+// No fill of its own: the navigation stack under it is filled with the same colour, and a
+// second full-page fill under the hero costs the software renderer every frame.
+Item {
     id: page
     required property TessaronApp app
     readonly property HomeModel home: homeModel
     readonly property alias scroller: scroller
     property bool ready: false
 
-    color: Theme.background
     Component.onCompleted: {
         homeModel.measureHeight(height)
         ready = true
