@@ -970,6 +970,10 @@ int main(int argc, char **argv)
                     medianOf(warm, val(busy.constData())), medianOf(warm, val(frame.constData())),
                     qstrcmp(p.key, "both") == 0 ? "   (target <= 8 ms busy)" : "");
     }
+    if (!plain.empty())
+        std::printf("  the yardstick page doing the same (its hero cross-fading and zooming while a row pages):\n"
+                    "                                  longest busy stretch %6.1f ms, longest frame interval %6.1f ms\n",
+                    medianOf(plain, val("both.busy")), medianOf(plain, val("both.frame")));
     std::printf("  where the frames' time went (render loop's own timings, whole ms, worst frame):\n");
     for (const auto &p : phases) {
         const QByteArray own = QByteArray(p.key) + ".own", wait = QByteArray(p.key) + ".wait",

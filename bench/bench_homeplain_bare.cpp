@@ -4,7 +4,10 @@
 // gradients as Rectangles, no effects. Qt Quick alone, none of the application's libraries.
 // Usage: bench_homeplain_bare <hero file> <poster file>...
 // Writes "M main", "M frame" (first frame), "M hero" (hero drawn), "M art" (every picture on
-// screen drawn) as steady-clock ns, and "V rss.art <MB>" then, and "E" at the end.
+// screen drawn) as steady-clock ns, and "V rss.art <MB>" then. Then, as Home's own phase "both":
+// its hero cross-fades to a second copy and slowly zooms while the first row scrolls a page,
+// for one second, written as "V both.busy" (the longest lateness of a 1 ms timer beyond its
+// 1 ms) and "V both.frame" (the longest interval between frames), in ms; "E" at the end.
 #include "BareProbe.h"
 #include "MemoryDump.h"
 
@@ -14,6 +17,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -23,6 +28,9 @@ Window {
     width: 1360; height: 860; visible: true; color: "#050608"; title: "plain Home"
     property int pending: 0
     property bool heroReady: hero.status === Image.Ready
+    // Set once every picture is drawn: the cross-fade and paging phase.
+    property bool animating: false
+    readonly property bool nextReady: heroNext.status === Image.Ready
     Flickable {
         anchors.fill: parent
         contentHeight: column.height
@@ -31,6 +39,7 @@ Window {
             width: parent.width
             Item {
                 width: parent.width; height: 620
+                clip: true
                 Image {
                     id: hero
                     anchors.fill: parent
@@ -39,6 +48,23 @@ Window {
                     verticalAlignment: Image.AlignTop
                     sourceSize: Qt.size(width, height)
                     source: heroFile
+                    NumberAnimation on scale {
+                        running: win.animating && win.nextReady
+                        from: 1; to: 1.02; duration: 1000
+                    }
+                }
+                Image {
+                    id: heroNext
+                    anchors.fill: parent
+                    opacity: 0
+                    fillMode: Image.PreserveAspectCrop
+                    verticalAlignment: Image.AlignTop
+                    sourceSize: Qt.size(width, height)
+                    source: win.animating ? heroFile : ""
+                    NumberAnimation on opacity {
+                        running: win.animating && win.nextReady
+                        from: 0; to: 1; duration: 900
+                    }
                 }
                 Rectangle {
                     anchors.fill: parent
@@ -61,6 +87,10 @@ Window {
                     Text { text: "Row " + (row.index + 1); color: "#f4efe4"; font.pixelSize: 26; font.bold: true }
                     ListView {
                         width: win.width - 88; height: 279 + 50
+                        NumberAnimation on contentX {
+                            running: row.index === 0 && win.animating && win.nextReady
+                            to: 4 * (186 + 16); duration: 700; easing.type: Easing.OutCubic
+                        }
                         orientation: ListView.Horizontal; spacing: 16
                         model: posters.slice(row.index * 10, row.index * 10 + 10)
                         delegate: Column {
@@ -89,6 +119,38 @@ Window {
         }
     }
 })";
+// Home's "both" phase on the plain page, measured as Home measures it.
+void animate(QQuickWindow *window)
+{
+    static QTimer timer;
+    static long long last = 0, busy = 0;
+    // Frames are swapped on the render thread.
+    static std::atomic<long long> lastFrame{0}, frame{0};
+    static std::atomic<bool> on{false};
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+        const long long now = nowNs();
+        if (on && lastFrame)
+            frame = std::max(frame.load(), now - lastFrame);
+        lastFrame = on ? now : 0;
+    }, Qt::DirectConnection);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        const long long now = nowNs();
+        busy = std::max(busy, now - last - 1000000);
+        last = now;
+    });
+    last = nowNs();
+    on = true;
+    timer.start();
+    window->setProperty("animating", true);
+    QTimer::singleShot(1000, window, [] {
+        on = false;
+        timer.stop();
+        std::printf("V both.busy %.3f\nV both.frame %.3f\nE\n", std::max(0LL, busy) / 1e6, frame.load() / 1e6);
+        std::fflush(stdout);
+    });
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,7 +180,7 @@ int main(int argc, char **argv)
         }
         synced = r;
     }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
         static const char *names[] = {"", "frame", "hero", "art"};
         const long long ns = nowNs();
         for (int s = drawn + 1; s <= synced; ++s)
@@ -126,8 +188,12 @@ int main(int argc, char **argv)
         if (synced > drawn) {
             drawn = synced;
             if (drawn == 3) {
-                std::printf("V rss.art %.3f\nE\n", rssMB());
+                std::printf("V rss.art %.3f\n", rssMB());
                 dumpMemory("plain");
+                // Swapped on the render thread: the phase runs on the GUI thread.
+                QMetaObject::invokeMethod(window, [window] {
+                    QTimer::singleShot(200, window, [window] { animate(window); });
+                }, Qt::QueuedConnection);
             }
         }
         std::fflush(stdout);
