@@ -6,9 +6,14 @@
 #include "AppOnStandin.h"
 #include "BenchSupport.h"
 #include "BrowseModel.h"
+#include "ImageLoader.h"
 #include "StandinFixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QFile>
+#include <QSet>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -30,6 +35,39 @@ int cardsAlive(QQuickItem *grid)
         if (c->property("item").isValid() && c->metaObject()->indexOfProperty("index") >= 0)
             ++n;
     return n;
+}
+
+// The picture addresses of the cards the grid shows, for the plain yardstick.
+QStringList shownUrls(QQuickItem *item)
+{
+    QStringList urls;
+    if (item->objectName() == QLatin1String("art") && item->isVisible())
+        if (auto *l = item->findChild<ImageLoader *>(); l && !l->url().isEmpty())
+            urls << l->url();
+    for (QQuickItem *child : item->childItems())
+        urls << shownUrls(child);
+    return urls;
+}
+
+// The plain grid appending the same pages with the same pictures; its values by name.
+QMap<QString, double> runPlainGrid(const QStringList &args)
+{
+    QMap<QString, double> values;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_browseplain_bare"), args);
+    if (!p.waitForStarted(10000))
+        return values;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (line.startsWith("V ") && f.size() >= 3)
+            values[QString::fromLatin1(f[1])] = f[2].toDouble();
+    }
+    return values;
 }
 
 }
@@ -72,6 +110,8 @@ int main(int argc, char **argv)
     }, 15000);
 
     // 1. Scrolling through the whole catalogue.
+    const int pageSize = browse->items()->count();
+    QSet<QString> shownSet;  // the addresses of pictures shown on the way, for the yardstick
     LagProbe probe;
     double longest = 0;
     double longestJump = 0;
@@ -95,10 +135,17 @@ int main(int argc, char **argv)
         (void)QTest::qWaitFor([&] { return !browse->loading() && browse->items()->count() > before; }, 10000);
         QTest::qWait(50);  // the frame after the append
         longest = std::max(longest, probe.stopMs());
+        for (const QString &u : shownUrls(grid))
+            if (shownSet.size() < 80)
+                shownSet.insert(u);
         ++pages;
         if (rssAt50 < 0 && browse->items()->count() >= 50)
             rssAt50 = rssWithoutImagesMB();
     }
+    QStringList files;  // those the store has on disk by now
+    for (const QString &u : std::as_const(shownSet))
+        if (const QString f = ImageStore::shared()->imageFile(u); QFile::exists(f))
+            files << f;
     QTest::qWait(200);
     const double rssAtEnd = rssWithoutImagesMB();
     std::printf("scroll: %d titles in %d pages, %.1f s\n", browse->items()->count(), pages, total.elapsed() / 1000.0);
@@ -111,6 +158,25 @@ int main(int argc, char **argv)
     std::printf("  resident memory: %.1f MB after ~50 titles, %.1f MB after %d titles: %.2fx (target < 1.3x; "
                 "decoded artwork emptied before each sample)\n",
                 rssAt50, rssAtEnd, browse->items()->count(), rssAtEnd / rssAt50);
+
+    // The plain Qt Quick grid beside it, in the same run.
+    if (!files.isEmpty()) {
+        QStringList args{QString::number(browse->items()->count()), QString::number(pageSize),
+                         QString::number(grid->property("cellWidth").toDouble()),
+                         QString::number(grid->property("cellHeight").toDouble())};
+        const QMap<QString, double> plain = runPlainGrid(args + files);
+        if (plain.contains(QStringLiteral("append.longest")))
+            std::printf("  yardstick, a plain Qt Quick grid of the same size (Image asynchronous with sourceSize, "
+                        "two caption Texts, %d pictures), %d titles in pages of %d: longest stretch while a page "
+                        "is appended %.1f ms, longest jump to the end %.1f ms, delegates alive %d\n",
+                        int(files.size()), int(plain.value(QStringLiteral("titles"))), pageSize,
+                        plain.value(QStringLiteral("append.longest")), plain.value(QStringLiteral("jump.longest")),
+                        int(plain.value(QStringLiteral("cards.alive"))));
+        else
+            std::printf("  yardstick: the plain Qt Quick grid did not finish\n");
+    } else {
+        std::printf("  yardstick: no picture was shown to give the plain Qt Quick grid\n");
+    }
 
     // 2. Typing a ten-letter query at 100 ms per key.
     const int readsBefore = standin.count(QStringLiteral("catalog"));
