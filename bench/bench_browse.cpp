@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(BrinvalePlugin)
@@ -119,6 +120,9 @@ int main(int argc, char **argv)
     int pages = 1;
     QElapsedTimer total;
     total.start();
+    // Frames drawn while paging: a frame in flight is what a sync waits for.
+    std::atomic<int> frames{0};
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
     // A short run (BRINVALE_BENCH_SHORT) only proves the benchmark still works.
     const int wanted = qEnvironmentVariableIsSet("BRINVALE_BENCH_SHORT") ? 100 : 1000;
     while (browse->hasMore() && browse->items()->count() < wanted) {
@@ -148,7 +152,10 @@ int main(int argc, char **argv)
             files << f;
     QTest::qWait(200);
     const double rssAtEnd = rssWithoutImagesMB();
-    std::printf("scroll: %d titles in %d pages, %.1f s\n", browse->items()->count(), pages, total.elapsed() / 1000.0);
+    const double scrollSeconds = total.elapsed() / 1000.0;
+    const int framesWhilePaging = frames;
+    std::printf("scroll: %d titles in %d pages, %.1f s, %d frames drawn\n", browse->items()->count(), pages,
+                scrollSeconds, framesWhilePaging);
     std::printf("  longest GUI-thread stretch while a page is appended: %.1f ms (target <= 8 ms)\n", longest);
     std::printf("  (for comparison, the longest jump to the end, which builds a screen of cards: %.1f ms)\n",
                 longestJump);
@@ -168,10 +175,12 @@ int main(int argc, char **argv)
         if (plain.contains(QStringLiteral("append.longest")))
             std::printf("  yardstick, a plain Qt Quick grid of the same size (Image asynchronous with sourceSize, "
                         "two caption Texts, %d pictures), %d titles in pages of %d: longest stretch while a page "
-                        "is appended %.1f ms, longest jump to the end %.1f ms, delegates alive %d\n",
+                        "is appended %.1f ms, longest jump to the end %.1f ms, delegates alive %d, %d frames drawn "
+                        "in %.1f s\n",
                         int(files.size()), int(plain.value(QStringLiteral("titles"))), pageSize,
                         plain.value(QStringLiteral("append.longest")), plain.value(QStringLiteral("jump.longest")),
-                        int(plain.value(QStringLiteral("cards.alive"))));
+                        int(plain.value(QStringLiteral("cards.alive"))), int(plain.value(QStringLiteral("frames"))),
+                        plain.value(QStringLiteral("seconds")));
         else
             std::printf("  yardstick: the plain Qt Quick grid did not finish\n");
     } else {

@@ -5,7 +5,8 @@
 // answer some milliseconds later, the page appended) and measures the same stretch.
 // Qt Quick alone, none of the application's libraries.
 // Usage: bench_browseplain_bare <titles> <page size> <cell width> <cell height> <poster file>...
-// Writes "V append.longest", "V jump.longest" (ms), "V cards.alive", "V titles", then "E".
+// Writes "V append.longest", "V jump.longest" (ms), "V cards.alive", "V titles", "V frames" and
+// "V seconds" (frames drawn while paging, and its time), then "E".
 #include "BareProbe.h"
 
 #include <QAbstractListModel>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -40,7 +42,7 @@ Window {
         model: titles
         header: Item {
             width: grid.width; height: 250
-            Text { y: 30; text: "SEARCH"; color: "#f4efe4"; font.pixelSize: 56; font.bold: true }
+            Text { textFormat: Text.PlainText; y: 30; text: "SEARCH"; color: "#f4efe4"; font.pixelSize: 56; font.bold: true }
         }
         delegate: Column {
             required property string poster
@@ -162,6 +164,10 @@ int main(int argc, char **argv)
     // As the grid benchmark: the jump to the end, its frame, then the answer's wait, the append
     // and the frame after it. The answer comes after a stand-in's few milliseconds.
     Lag lag;
+    std::atomic<int> frames{0};
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; }, Qt::DirectConnection);
+    QElapsedTimer paging;
+    paging.start();
     double longest = 0, longestJump = 0;
     while (titles.rowCount() < wanted) {
         QElapsedTimer jump;
@@ -175,12 +181,14 @@ int main(int argc, char **argv)
         wait(50);
         longest = std::max(longest, lag.stopMs());
     }
+    const double seconds = paging.elapsed() / 1000.0;
+    const int framesWhilePaging = frames;
     int alive = 0;
     const auto children = grid->property("contentItem").value<QQuickItem *>()->childItems();
     for (QQuickItem *c : children)
         alive += c->metaObject()->indexOfProperty("poster") >= 0 ? 1 : 0;
-    std::printf("V append.longest %.3f\nV jump.longest %.3f\nV cards.alive %d\nV titles %d\nE\n", longest,
-                longestJump, alive, titles.rowCount());
+    std::printf("V append.longest %.3f\nV jump.longest %.3f\nV cards.alive %d\nV titles %d\nV frames %d\nV seconds %.3f\nE\n",
+                longest, longestJump, alive, titles.rowCount(), framesWhilePaging, seconds);
     std::fflush(stdout);
     return 0;
 }
