@@ -36,6 +36,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
@@ -162,6 +163,56 @@ void imageCensus(QQuickItem *root, const char *when)
     std::fflush(stdout);
 }
 
+
+// What the drawn page is made of: items by type and by the QML file that declares them,
+// how many are hidden, and Loaders (an inactive one still costs an object).
+void itemCensus(QQuickItem *root, const char *when)
+{
+    struct Count { int all = 0, hidden = 0; };
+    QMap<QString, Count> byType, byFile;
+    int all = 0, hidden = 0, loaders = 0, idle = 0;
+    std::function<void(QQuickItem *, bool)> walk = [&](QQuickItem *item, bool parentHidden) {
+        const bool off = parentHidden || !item->isVisible();
+        ++all;
+        hidden += off;
+        QString type = QString::fromLatin1(item->metaObject()->className());
+        type = type.section(QLatin1String("_QML"), 0, 0).section(QLatin1String("_QMLTYPE"), 0, 0);
+        Count &t = byType[type];
+        ++t.all;
+        t.hidden += off;
+        const QQmlContext *context = qmlContext(item);
+        const QString file = context ? context->baseUrl().fileName() : QStringLiteral("(none)");
+        Count &f = byFile[file];
+        ++f.all;
+        f.hidden += off;
+        if (item->inherits("QQuickLoader")) {
+            ++loaders;
+            idle += !item->property("active").toBool();
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child, off);
+    };
+    walk(root, false);
+    std::printf("T items at %s: %d items, %d hidden, %d Loaders (%d inactive)\n", when, all, hidden,
+                loaders, idle);
+    auto top = [](const QMap<QString, Count> &map, const char *what) {
+        QList<std::pair<QString, Count>> list;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            list.append({it.key(), it.value()});
+        std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.second.all > b.second.all; });
+        for (int i = 0; i < std::min<qsizetype>(list.size(), 16); ++i)
+            std::printf("T   %s %-28s %5d (%d hidden)\n", what, qPrintable(list[i].first), list[i].second.all,
+                        list[i].second.hidden);
+    };
+    if (!qEnvironmentVariableIsEmpty("BRINVALE_BENCH_CENSUS")) {
+        top(byType, "type");
+        top(byFile, "file");
+    }
+    value((QByteArray("items.") + when).constData(), all);
+    value((QByteArray("hiddenitems.") + when).constData(), hidden);
+    value((QByteArray("loaders.") + when).constData(), loaders);
+    std::fflush(stdout);
+}
 
 // The image store's share, then the mappings and heap state (MemoryDump.h).
 void dumpStoreAndMemory(const char *stage)
@@ -588,6 +639,7 @@ int child(int argc, char **argv)
     value("decodes.home", ImageStore::shared()->decodeCount());
     dumpStoreAndMemory("home");
     imageCensus(window->contentItem(), "home");
+    itemCensus(window->contentItem(), "home");
     value("webproc", webEngineChildren());
     value("webthreads", webEngineThreads());
     value("weblibs", webLibrariesMapped());
@@ -946,6 +998,9 @@ int main(int argc, char **argv)
                 medianOf(warm, val("repaint.other.n")), medianOf(warm, val("repaint.other.ms")));
     std::printf("  resident with Home drawn                 %7.1f MB, %+.1f MB over the bare window"
                 "   (target <= 90 MB)\n", homeRss, homeRss - bareRss);
+    std::printf("  items with Home drawn: %.0f, %.0f of them hidden, %.0f Loaders\n",
+                medianOf(warm, val("items.home")), medianOf(warm, val("hiddenitems.home")),
+                medianOf(warm, val("loaders.home")));
     std::printf("  resident along the way: at main %.1f, application %.1f, QML loaded %.1f MB\n",
                 medianOf(warm, val("rss.main")), medianOf(warm, val("rss.app")), medianOf(warm, val("rss.qml")));
     std::printf("  resident once row artwork is in (1.5 s)  %7.1f MB, %+.1f MB over the bare window\n",

@@ -17,6 +17,9 @@ Column {
     readonly property alias pager: pager
     readonly property alias list: list
     readonly property bool hover: hoverHandler.hovered
+    // A card's height in this row: its artwork and, but for wide cards, the caption under it.
+    readonly property real cardHeight: Ui.artSize(kind).height
+        + (kind === CardKind.Wide ? 0 : nameProbe.implicitHeight + subtitleProbe.implicitHeight)
 
     width: parent ? parent.width : 1200
     spacing: 14
@@ -75,13 +78,25 @@ Column {
         objectName: "strip"
         width: row.width
         // The cards sit 22 points into a scroll area that reaches 12 points past the strip.
-        height: probe.height + 44 - 24
+        height: row.cardHeight + 44 - 24
 
-        // Sizes the strip for the row's card shape without being shown.
-        Card {
-            id: probe
+        // The two caption lines of poster and rank cards as Card sets them, measured unshown,
+        // so that the strip takes the card's height before any card is made.
+        Text {
+            id: nameProbe
             visible: false
-            kind: row.kind
+            textFormat: Text.PlainText
+            text: " "
+            topPadding: 10
+            font: Fonts.system(14, Font.DemiBold)
+        }
+        Text {
+            id: subtitleProbe
+            visible: false
+            textFormat: Text.PlainText
+            text: " "
+            topPadding: 2
+            font: Fonts.system(12)
         }
 
         ListView {

@@ -1,12 +1,14 @@
 // Cards and rows as QML under the offscreen platform: what their bindings show and what
 // their clicks do.
 #include "AppModel.h"
+#include "CardKind.h"
 #include "Fonts.h"
 #include "Item.h"
 #include "ItemListModel.h"
 #include "RowPager.h"
 
 #include <QQmlComponent>
+#include <functional>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -61,6 +63,8 @@ private slots:
     void rowHoverOnHeaderBrightensChevrons();
     void rowRefillKeepsItsPlace_data();
     void rowRefillKeepsItsPlace();
+    void rowStripFitsItsCards_data();
+    void rowStripFitsItsCards();
 
 private:
     QQuickItem *create(const QByteArray &qml, const QVariantMap &props = {});
@@ -419,5 +423,42 @@ void TestUiViews::rowRefillKeepsItsPlace()
     QCOMPARE(find(row, "leadingFade")->opacity(), 1.0);
 }
 
+void TestUiViews::rowStripFitsItsCards_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("caption");
+    QTest::newRow("poster") << int(CardKind::Poster) << true;
+    QTest::newRow("rank") << int(CardKind::Rank) << true;
+    QTest::newRow("wide") << int(CardKind::Wide) << false;
+}
+
+// The strip takes its height before any card is made; the cards it then holds fit it exactly.
+void TestUiViews::rowStripFitsItsCards()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, caption);
+    ItemListModel items;
+    items.setItems(makeItems(3));
+    QQuickItem *row = create("RowView { width: 1300 }",
+                             {{"items", QVariant::fromValue(&items)}, {"kind", kind}});
+    QVERIFY(row);
+    // Delegates hang in the item tree only.
+    std::function<QQuickItem *(QQuickItem *)> cardIn = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == QLatin1String("card0"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = cardIn(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = cardIn(row)));
+    QQuickItem *art = find(card, "artBox");
+    QCOMPARE(card->height() > art->height(), caption);
+    // Cards sit 22 points into a scroll area reaching 12 points past the strip at each edge.
+    QCOMPARE(find(row, "strip")->height(), card->height() + 44 - 24);
+}
+
 QTEST_MAIN(TestUiViews)
 #include "tst_uiviews.moc"
+
