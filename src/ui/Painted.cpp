@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
 #include <cmath>
@@ -158,6 +160,10 @@ void RoundedGradient::paintTexture(QPainter *p) const
 bool RoundedGradient::drawnAsGeometry() const
 {
     if (m_radius > 0 || m_colors.size() != 2)
+        return false;
+    // The software scene graph draws only its own node types.
+    if (!window() || !window()->rendererInterface()
+        || window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
         return false;
     const QPointF d = m_end - m_start;
     const qreal len2 = QPointF::dotProduct(d, d);
