@@ -4,6 +4,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSGGeometryNode>
+#include <QSGVertexColorMaterial>
 #include <cmath>
 
 // ---- RingArc
@@ -148,6 +152,70 @@ void RoundedGradient::paintTexture(QPainter *p) const
         p->drawRoundedRect(r, radius, radius);
     else
         p->drawRect(r);
+}
+
+// A square box of two colours whose gradient does not clamp inside it: the colour is affine over
+// the box, so the corners' colours interpolated over two triangles give the same fill as the
+// painted texture, without painting and uploading a box-sized picture.
+bool RoundedGradient::drawnAsGeometry() const
+{
+    if (m_radius > 0 || m_colors.size() != 2)
+        return false;
+    // The software scene graph draws only its own node types.
+    if (!window() || !window()->rendererInterface()
+        || window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        return false;
+    const QPointF d = m_end - m_start;
+    const qreal len2 = QPointF::dotProduct(d, d);
+    if (len2 <= 0)
+        return false;
+    for (const QPointF corner : {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1)}) {
+        const qreal t = QPointF::dotProduct(corner - m_start, d) / len2;
+        if (t < -1e-6 || t > 1 + 1e-6)
+            return false;
+    }
+    return true;
+}
+
+QSGNode *RoundedGradient::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
+{
+    auto *fill = dynamic_cast<QSGGeometryNode *>(old);
+    if (!drawnAsGeometry() || width() <= 0 || height() <= 0 || !isVisible()) {
+        if (fill) {
+            delete fill;
+            old = nullptr;
+        }
+        return drawnAsGeometry() ? nullptr : TexturedItem::updatePaintNode(old, data);
+    }
+    if (!fill) {
+        delete old;
+        fill = new QSGGeometryNode;
+        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 4);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangleStrip);
+        fill->setGeometry(geometry);
+        fill->setFlag(QSGNode::OwnsGeometry);
+        fill->setMaterial(new QSGVertexColorMaterial);
+        fill->setFlag(QSGNode::OwnsMaterial);
+    }
+    const QColor c0 = m_colors.at(0).value<QColor>();
+    const QColor c1 = m_colors.at(1).value<QColor>();
+    const QPointF d = m_end - m_start;
+    const qreal len2 = QPointF::dotProduct(d, d);
+    auto *v = fill->geometry()->vertexDataAsColoredPoint2D();
+    const QPointF corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const qreal t = qBound<qreal>(0, QPointF::dotProduct(corners[i] - m_start, d) / len2, 1);
+        // The material takes premultiplied colours; the painter blends them premultiplied too.
+        auto channel = [&](float from, float fromAlpha, float to, float toAlpha) {
+            return uchar(qRound(qBound<qreal>(0, from * fromAlpha * (1 - t) + to * toAlpha * t, 1) * 255));
+        };
+        const float a0 = c0.alphaF(), a1 = c1.alphaF();
+        v[i].set(float(corners[i].x() * width()), float(corners[i].y() * height()),
+                 channel(c0.redF(), a0, c1.redF(), a1), channel(c0.greenF(), a0, c1.greenF(), a1),
+                 channel(c0.blueF(), a0, c1.blueF(), a1), channel(1, a0, 1, a1));
+    }
+    fill->markDirty(QSGNode::DirtyGeometry);
+    return fill;
 }
 
 // ---- GradientText

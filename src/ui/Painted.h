@@ -71,8 +71,11 @@ signals:
 protected:
     QString textureKey() const override;
     void paintTexture(QPainter *painter) const override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
 
 private:
+    bool drawnAsGeometry() const;
+
     QVariantList m_colors;
     QPointF m_start{0, 0};
     QPointF m_end{1, 1};

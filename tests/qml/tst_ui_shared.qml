@@ -21,6 +21,7 @@ Item {
     Component { id: chip; ChipButton { text: "Popular" } }
     Component { id: ring; LoadingRing {} }
     Component { id: skeletonCard; SkeletonCard {} }
+    Component { id: gradientBox; RoundedGradient { width: 200; height: 100 } }
 
     function child(item, name) {
         if (item.objectName === name)
@@ -107,6 +108,43 @@ Item {
             r.glyph = true
             compare(child(r, "glyph").visible, true)
             compare(r.Accessible.name, "Loading")
+        }
+
+        // Square boxes of two colours, drawn as geometry, and boxes whose gradient clamps or
+        // has more colours, painted: the same fill either way, sampled at pixel centres.
+        function test_gradientBoxFill_data() {
+            return [
+                { tag: "diagonal", colors: ["#1a1c21", "#121317"], start: Qt.point(0, 0), end: Qt.point(1, 1) },
+                { tag: "vertical bright", colors: ["#ff0000", "#0000ff"], start: Qt.point(0, 0), end: Qt.point(0, 1) },
+                { tag: "reversed", colors: ["#20c040", "#000000"], start: Qt.point(1, 1), end: Qt.point(0, 0) },
+                { tag: "clamps inside", colors: ["#ff0000", "#0000ff"], start: Qt.point(0.25, 0), end: Qt.point(0.75, 0) },
+                { tag: "three colours", colors: ["#ff0000", "#00ff00", "#0000ff"], start: Qt.point(0, 0), end: Qt.point(1, 0) },
+            ]
+        }
+
+        function test_gradientBoxFill(data) {
+            const box = createTemporaryObject(gradientBox, root,
+                                              { colors: data.colors, start: data.start, end: data.end })
+            verify(box)
+            waitForRendering(box)
+            const img = grabImage(box)
+            const dx = data.end.x - data.start.x, dy = data.end.y - data.start.y
+            const n = data.colors.length
+            const points = [[0, 0], [199, 0], [0, 99], [199, 99], [100, 50], [37, 81], [160, 12]]
+            for (const [x, y] of points) {
+                const u = (x + 0.5) / 200, v = (y + 0.5) / 100
+                let t = ((u - data.start.x) * dx + (v - data.start.y) * dy) / (dx * dx + dy * dy)
+                t = Math.max(0, Math.min(1, t)) * (n - 1)
+                const i = Math.min(n - 2, Math.floor(t))
+                const a = Qt.color(data.colors[i]), b = Qt.color(data.colors[i + 1])
+                const f = t - i
+                const got = img.pixel(x, y)
+                const want = [a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f]
+                const have = [got.r, got.g, got.b]
+                for (let c = 0; c < 3; ++c)
+                    verify(Math.abs(have[c] - want[c]) * 255 <= 3,
+                           `pixel ${x},${y} channel ${c}: ${have[c] * 255} vs ${want[c] * 255}`)
+            }
         }
 
         function test_skeletonCardBlocks() {
