@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <atomic>
@@ -146,10 +147,14 @@ int main(int argc, char **argv)
         if (rssAt50 < 0 && browse->items()->count() >= 50)
             rssAt50 = rssWithoutImagesMB();
     }
-    QStringList files;  // those the store has on disk by now
-    for (const QString &u : std::as_const(shownSet))
-        if (const QString f = ImageStore::shared()->imageFile(u); QFile::exists(f))
-            files << f;
+    // Copies of those the store has on disk by now: measuring memory below empties its folder.
+    QTemporaryDir plainPictures;
+    QStringList files;
+    for (const QString &u : std::as_const(shownSet)) {
+        const QString copy = plainPictures.filePath(QString::number(files.size()) + QStringLiteral(".img"));
+        if (QFile::copy(ImageStore::shared()->imageFile(u), copy))
+            files << copy;
+    }
     QTest::qWait(200);
     const double rssAtEnd = rssWithoutImagesMB();
     const double scrollSeconds = total.elapsed() / 1000.0;
