@@ -30,6 +30,11 @@ Item {
         }
     }
 
+    // Whether a band of the scroller's content, from `top` and `extent` high, shows.
+    function inView(top, extent) {
+        return top < scroller.contentY + scroller.height && top + extent > scroller.contentY
+    }
+
     // Keeps the hero's height in step with the page's.
     onHeightChanged: homeModel.measureHeight(height)
     Component.onDestruction: homeModel.shown = false
@@ -139,6 +144,10 @@ Item {
                     required property bool hasSeeAll
                     objectName: "row" + index
                     width: rowsBlock.width
+                    // Not drawn while out of view: the renderer draws every node, seen or not, and
+                    // each row's clip keeps its nodes from batching with the rest of the page.
+                    // Opacity keeps the row's place in the column, which `visible` would not.
+                    opacity: page.inView(rowsBlock.y + y, height) ? 1 : 0
                     header: title
                     appModel: page.app.model
                     seeAll: hasSeeAll ? (() => homeModel.selectTab(rowView.seeAllTab)) : null

@@ -145,6 +145,38 @@ Item {
             compare(zoom.scale, 1.06)
         }
 
+        // A row is drawn only while some of it shows in the scroller: the renderer would draw
+        // every row below the window, and the first row starts below it.
+        function test_rowsAreDrawnOnlyInView_data() {
+            // `edge`: where the scroller's view is put against the first row; `by`: points past it.
+            return [
+                { tag: "at the top", edge: "none", by: 0, drawn: false },
+                { tag: "view's bottom on the row's top", edge: "top", by: 0, drawn: false },
+                { tag: "one point of the row shows", edge: "top", by: 1, drawn: true },
+                { tag: "the row's bottom leaving", edge: "bottom", by: -1, drawn: true },
+                { tag: "view's top on the row's bottom", edge: "bottom", by: 0, drawn: false },
+            ]
+        }
+        function test_rowsAreDrawnOnlyInView(data) {
+            const root = createTemporaryObject(rootComponent, top)
+            const screen = findChild(root, "screen")
+            tryVerify(() => screen.item && screen.item.home && screen.item.home.rows.count > 1, 10000)
+            const page = screen.item
+            const scroller = findChild(page, "scroller")
+            const row = findChild(page, "row0")
+            const last = findChild(page, "row" + (page.home.rows.count - 1))
+            const block = findChild(page, "rowsBlock")
+            // The hero and the film of the day take their heights once the answer is laid out.
+            tryVerify(() => block.y + row.y > scroller.height, 5000, "the first row starts below the window")
+            const rowTop = block.y + row.y
+            compare(last.opacity, 0)
+            scroller.contentY = data.edge === "top" ? rowTop - scroller.height + data.by
+                              : data.edge === "bottom" ? rowTop + row.height + data.by : 0
+            compare(row.opacity, data.drawn ? 1 : 0)
+            scroller.contentY = scroller.contentHeight - scroller.height
+            compare(last.opacity, 1)
+        }
+
         // Signing in while Home is shown reads it again with the user's rows.
         function test_signInReloads() {
             const page = createTemporaryObject(homeComponent, top)
