@@ -708,6 +708,13 @@ int child(int argc, char **argv)
         };
         measurePhase("idle", watch, [] {}, 600);
         measurePhase("fade", watch, [&] { home->advanceHero(); }, 1000);
+        // Rows out of view are not drawn, and at the top the first row is below the window: page
+        // it where it shows as the yardstick's first row does (its top 240 points).
+        auto *scroller = qobject_cast<QQuickItem *>(findItem(window->contentItem(), QStringLiteral("scroller")));
+        if (auto *row = qobject_cast<QQuickItem *>(row0); row && scroller) {
+            const qreal top = row->mapToItem(scroller, QPointF()).y() + scroller->property("contentY").toReal();
+            scroller->setProperty("contentY", std::max<qreal>(0, top - (scroller->height() - 240)));
+        }
         measurePhase("page", watch, page, 700);
         measurePhase("both", watch, [&] { home->advanceHero(); page(); }, 1000);
         QLoggingCategory::setFilterRules(QString());
@@ -1012,7 +1019,8 @@ int main(int argc, char **argv)
     reportBrowsing({browsed}, bareRss);
 
     std::printf("While the carousel cross-fades and a row pages (GUI thread: a 1 ms timer's lateness;"
-                " median of %d):\n", rounds);
+                " median of %d;\n  the last two with Home scrolled so the first row's top 240 points show, as the"
+                " yardstick's first row does):\n", rounds);
     const struct { const char *key, *label; } phases[] = {
         {"idle", "idle (only the hero's slow zoom)"},
         {"fade", "carousel cross-fade alone      "},
