@@ -148,6 +148,11 @@ Item {
                     // each row's clip keeps its nodes from batching with the rest of the page.
                     // Opacity keeps the row's place in the column, which `visible` would not.
                     opacity: page.inView(rowsBlock.y + y, height) ? 1 : 0
+                    // Pictures are read for rows within a view's height of the view, so a row
+                    // scrolled to has them, and the rows further down wait for their turn. Until
+                    // the column places them, all rows sit at 0: only the first may be there.
+                    needed: (index === 0 || y > 0)
+                            && page.inView(rowsBlock.y + y - scroller.height, height + 2 * scroller.height)
                     header: title
                     appModel: page.app.model
                     seeAll: hasSeeAll ? (() => homeModel.selectTab(rowView.seeAllTab)) : null

@@ -10,6 +10,8 @@ Item {
     property int kind: CardKind.Poster
     property int rank: 0
     property AppModel appModel: null
+    // False while the card will not show for a while: its artwork holds no picture.
+    property bool needed: true
     // Emitted on every click, after the application model has been told.
     signal opened()
 
@@ -101,6 +103,7 @@ Item {
                 objectName: "art"
                 anchors.fill: parent
                 radius: 14
+                needed: card.needed
                 title: card.item.name
                 alignment: Qt.AlignTop | Qt.AlignHCenter
                 url: Ui.artUrl(card.item, card.kind)

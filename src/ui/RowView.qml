@@ -13,6 +13,8 @@ Column {
     // A function run by "See all"; null shows no button.
     property var seeAll: null
     property AppModel appModel: null
+    // False while the row is far from view: its cards hold no pictures.
+    property bool needed: true
 
     readonly property alias pager: pager
     readonly property alias list: list
@@ -136,6 +138,7 @@ Column {
                     kind: row.kind
                     rank: slot.index + 1
                     appModel: row.appModel
+                    needed: row.needed
                     item: slot.model.item !== undefined ? slot.model.item : slot.model.modelData
                 }
             }

@@ -177,6 +177,28 @@ Item {
             compare(last.opacity, 1)
         }
 
+        // Rows within a view's height of the view hold their pictures, so one scrolled to has
+        // them; rows further away hold none.
+        function test_farRowsHoldNoPictures() {
+            const root = createTemporaryObject(rootComponent, top)
+            const screen = findChild(root, "screen")
+            tryVerify(() => screen.item && screen.item.home && screen.item.home.rows.count > 3, 10000)
+            const page = screen.item
+            const scroller = findChild(page, "scroller")
+            const picture = (row) => findChild(findChild(findChild(page, "row" + row), "card0"), "art").image
+            const last = page.home.rows.count - 1
+            // The first row is below the window, yet near enough.
+            tryVerify(() => picture(0).hasImage, 10000)
+            verify(scroller.contentHeight - scroller.height > 2 * scroller.height, "the last row is far down")
+            scroller.contentY = scroller.contentHeight - scroller.height
+            tryVerify(() => picture(last).hasImage, 10000)
+            verify(!picture(0).hasImage)
+            verify(!picture(0).ringVisible)
+            scroller.contentY = 0
+            verify(!picture(last).hasImage)
+            tryVerify(() => picture(0).hasImage, 10000)
+        }
+
         // Signing in while Home is shown reads it again with the user's rows.
         function test_signInReloads() {
             const page = createTemporaryObject(homeComponent, top)
