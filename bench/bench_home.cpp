@@ -746,7 +746,11 @@ Run launch(const QString &program, const QStringList &args, int timeoutMs)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Run r;
     r.started = nowNs();
-    p.start(program, args);
+    // BRINVALE_BENCH_WRAP=<command>: each launch runs under it (a profiler), the program first.
+    if (const QString wrap = qEnvironmentVariable("BRINVALE_BENCH_WRAP"); !wrap.isEmpty())
+        p.start(wrap, QStringList{program} + args);
+    else
+        p.start(program, args);
     if (!p.waitForStarted(10000))
         return r;
     QByteArray out;
