@@ -1,0 +1,14 @@
+#!/bin/bash
+# Runs bench_home's measured launches (warm Home, the plain yardstick page) under heaptrack's
+# preload, each ending at one memory stage; other launches run as they are.
+# Used as BRINVALE_BENCH_WRAP by run.sh. MEMSPLIT_OUT: folder for the raw traces;
+# MEMSPLIT_STAGE: Home's stage (home: Home drawn; settled: row artwork in).
+case "$*" in
+  *animate*|*homeplain*)
+    export BRINVALE_BENCH_STOP=${MEMSPLIT_STAGE:-settled}
+    case "$1" in *homeplain*) export BRINVALE_BENCH_STOP=plain;; esac
+    export LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so
+    export DUMP_HEAPTRACK_OUTPUT="$MEMSPLIT_OUT/$(basename "$1").$$.raw"
+    exec "$@";;
+  *) exec "$@";;
+esac
