@@ -7,8 +7,9 @@ case "$*" in
   *animate*|*homeplain*)
     export BRINVALE_BENCH_STOP=${MEMSPLIT_STAGE:-settled}
     case "$1" in *homeplain*) export BRINVALE_BENCH_STOP=plain;; esac
+    # Named before the preload is set, so that no helper command is traced.
+    export DUMP_HEAPTRACK_OUTPUT="$MEMSPLIT_OUT/${1##*/}.$$.raw"
     export LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so
-    export DUMP_HEAPTRACK_OUTPUT="$MEMSPLIT_OUT/$(basename "$1").$$.raw"
     exec "$@";;
   *) exec "$@";;
 esac
