@@ -30,8 +30,16 @@ TestCase {
         verify(window.menuBar.height > 0)
     }
 
-    function test_goMenuListsSectionsWithTheirShortcuts() {
+    // Opens the Go menu by mouse, as a viewer does.
+    function openGoMenu() {
         const menu = findChild(window.menuBar, "goMenu")
+        mouseClick(window.menuBar.itemAt(0))
+        tryCompare(menu, "opened", true)
+        return menu
+    }
+
+    function test_goMenuListsSectionsWithTheirShortcuts() {
+        const menu = openGoMenu()
         const want = [["Home", "Ctrl+1"], ["Spotlight", "Ctrl+2"], ["Movies", "Ctrl+3"],
                       ["TV Series", "Ctrl+4"], ["Search", "Ctrl+F"], ["My List", "Ctrl+L"],
                       null, ["Back", "Ctrl+["]]
@@ -52,6 +60,28 @@ TestCase {
         tryCompare(window, "active", true)
         keyClick(Qt.Key_3, Qt.ControlModifier)
         compare(fixture.app.model.tab, Tab.Movies)
+        keyClick(Qt.Key_L, Qt.ControlModifier)
+        compare(fixture.app.model.tab, Tab.Library)
+    }
+
+    // The items answer the mouse, and the shortcuts hold before and after the menu opened.
+    function test_goMenuByMouseAndShortcutsAfterIt() {
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        keyClick(Qt.Key_4, Qt.ControlModifier)
+        compare(fixture.app.model.tab, Tab.Series)
+        const menu = openGoMenu()
+        const movies = menu.itemAt(2)
+        compare(movies.text, "Movies")
+        mouseClick(movies)
+        compare(fixture.app.model.tab, Tab.Movies)
+        tryCompare(menu, "opened", false)
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        compare(fixture.app.model.tab, Tab.Search)
+        openGoMenu()
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "opened", false)
+        compare(menu.count, 8)
         keyClick(Qt.Key_L, Qt.ControlModifier)
         compare(fixture.app.model.tab, Tab.Library)
     }
