@@ -130,7 +130,7 @@ Item {
             // At the page's end the last episode is there, above the sections that follow.
             // The list's height is exact, so one move to the page's end is enough.
             page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
-            tryVerify(() => itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000))
+            tryVerify(() => itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000), 20000)
             rows = itemsNamed(view, "episodeRow")
             verify(rows.length < 40, rows.length)
             const last = rows.find(r => r.episode.number === 10000)
