@@ -401,26 +401,60 @@ void measurePhase(const char *name, Watch &watch, const std::function<void()> &a
 }
 
 // The files of the pictures Home shows (hero first, then the cards), for the plain yardstick.
+// Home reads a row's pictures only once the row comes near the view: the page is stepped down
+// a view at a time, so the yardstick still gets the pictures of every row.
 void reportShownFiles(QQuickItem *root)
 {
     QStringList files;
+    QSet<QQuickItem *> taken;
     auto fileOf = [](QQuickItem *item) {
         ImageLoader *l = item ? item->findChild<ImageLoader *>() : nullptr;
         return l && l->hasImage() ? ImageStore::shared()->imageFile(l->url()) : QString();
     };
     const QString hero = fileOf(findItem(root, QStringLiteral("heroArt0")));
+    // One entry per card, so a picture shown by two cards counts twice.
     std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
         if (files.size() >= 80)
             return;
-        if (item->objectName() == QLatin1String("art") && item->isVisible()) {
+        if (item->objectName() == QLatin1String("art") && item->isVisible() && !taken.contains(item)) {
             const QString f = fileOf(item);
-            if (!f.isEmpty())
+            if (!f.isEmpty()) {
                 files << f;
+                taken.insert(item);
+            }
         }
         for (QQuickItem *child : item->childItems())
             walk(child);
     };
+    // Every picture asked for is in (or failed), for at most 5 s.
+    std::function<bool(QQuickItem *)> pending = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("art")) {
+            ImageLoader *l = item->findChild<ImageLoader *>();
+            if (l && l->needed() && !l->done())
+                return true;
+        }
+        for (QQuickItem *child : item->childItems())
+            if (pending(child))
+                return true;
+        return false;
+    };
+    auto settle = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (pending(root) && t.elapsed() < 5000)
+            spin(20);
+    };
     walk(root);
+    if (auto *scroller = qobject_cast<QQuickItem *>(findItem(root, QStringLiteral("scroller")))) {
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        for (qreal y = 0; y < end && files.size() < 80;) {
+            y = std::min(end, y + scroller->height());
+            scroller->setProperty("contentY", y);
+            settle();
+            walk(root);
+        }
+        scroller->setProperty("contentY", 0);
+    }
     if (hero.isEmpty() || files.isEmpty())
         return;
     std::printf("F %s\n", qPrintable(hero));
