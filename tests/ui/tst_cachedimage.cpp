@@ -408,9 +408,9 @@ void TestCachedImage::goneViewsPicturesHaveTheirOwnBudget()
         const QString u = url(QStringLiteral("/img/noise/%1.png").arg(20 + i));
         views << create("CachedImage { width: 1024; height: 1024; url: \"" + u.toUtf8() + "\" }");
         QVERIFY(views.last());
+        // One at a time, so the last view's picture is the one used most recently.
+        QTRY_VERIFY_WITH_TIMEOUT(views.last()->property("hasImage").toBool(), 10000);
     }
-    for (QQuickItem *view : std::as_const(views))
-        QTRY_VERIFY_WITH_TIMEOUT(view->property("hasImage").toBool(), 10000);
     QCOMPARE(ImageStore::shared()->memoryBytes(), n * each);
     const QString newest = views.last()->findChild<ImageLoader *>()->imageKey();
 
