@@ -77,6 +77,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
+        FocusFollower { flickable: scroller }
 
         Column {
             id: column

@@ -49,6 +49,8 @@ Item {
         clip: true
         C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
 
+        FocusFollower { flickable: scroller }
+
         NumberAnimation {
             id: scrollTop
             target: scroller

@@ -45,6 +45,7 @@ Rectangle {
         contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
         C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
+        FocusFollower { flickable: scroller }
 
         Column {
             id: content

@@ -37,6 +37,7 @@ Rectangle {
         contentHeight: Math.max(height, column.implicitHeight + 64)
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        FocusFollower { flickable: scroller }
 
         Column {
             id: column

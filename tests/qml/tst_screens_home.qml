@@ -177,6 +177,63 @@ Item {
             compare(last.opacity, 1)
         }
 
+        // Tab through the rows: whatever takes the focus inside the page is scrolled into view,
+        // down and back up, so a row reached by keyboard is drawn and seen.
+        function test_focusIsScrolledIntoView() {
+            const root = createTemporaryObject(rootComponent, top)
+            const screen = findChild(root, "screen")
+            tryVerify(() => screen.item && screen.item.home && screen.item.home.rows.count > 3, 10000)
+            const page = screen.item
+            const scroller = findChild(page, "scroller")
+            const block = findChild(page, "rowsBlock")
+            const rowIndex = (item) => {
+                for (let i = 0; i < page.home.rows.count; ++i) {
+                    const row = findChild(page, "row" + i)
+                    for (let p = item; p; p = p.parent)
+                        if (p === row) return i
+                }
+                return -1
+            }
+            const shows = (item) => {
+                const r = item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height)
+                return r.y >= scroller.contentY - 0.5 && r.y + r.height <= scroller.contentY + scroller.height + 0.5
+            }
+            const inView = (item) => {
+                const r = item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height)
+                return r.y + r.height > scroller.contentY && r.y < scroller.contentY + scroller.height
+            }
+            tryVerify(() => block.y + findChild(page, "row0").y > scroller.height, 5000, "the first row starts below the window")
+            compare(scroller.contentY, 0)
+            const first = findChild(findChild(page, "row0"), "card0")
+            first.forceActiveFocus(Qt.TabFocusReason)
+            verify(shows(first), "the first row's card shows")
+            verify(findChild(page, "row0").opacity === 1)
+            // On until the first row has left the view.
+            const row0 = findChild(page, "row0")
+            let presses = 0
+            while (inView(row0) && presses < 120) {
+                keyClick(Qt.Key_Tab)
+                ++presses
+                const item = page.Window.activeFocusItem
+                verify(item, "something holds the focus")
+                if (rowIndex(item) >= 0) {
+                    verify(shows(item), "Tab " + presses + ": " + item + " in row " + rowIndex(item) + " shows")
+                    compare(findChild(page, "row" + rowIndex(item)).opacity, 1)
+                }
+            }
+            verify(!inView(row0), "Tab went down the page")
+            compare(row0.opacity, 0)
+            while (rowIndex(page.Window.activeFocusItem) !== 0 && presses < 240) {
+                keyClick(Qt.Key_Backtab)
+                ++presses
+                const item = page.Window.activeFocusItem
+                if (rowIndex(item) >= 0)
+                    verify(shows(item), "Shift+Tab: " + item + " in row " + rowIndex(item) + " shows")
+            }
+            compare(rowIndex(page.Window.activeFocusItem), 0)
+            compare(row0.opacity, 1)
+        }
+
         // Rows within a view's height of the view hold their pictures, so one scrolled to has
         // them; rows further away hold none.
         function test_farRowsHoldNoPictures() {

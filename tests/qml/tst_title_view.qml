@@ -223,6 +223,38 @@ Item {
             verify(Qt.colorEqual(findChild(people[0], "personRole").color, Theme.textMuted))
         }
 
+        // A card below the window that takes the keyboard focus is scrolled into view, and so is
+        // the Play button, from the page's end.
+        function test_focusIsScrolledIntoView() {
+            let reviews = []
+            for (let i = 1; i <= 10; ++i)
+                reviews.push({ name: "Reviewer " + i, rating: i, body: "Body " + i })
+            fixture.clearAnswerCache()
+            verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
+                id: 9403, title: "Focus", type: "movie", reviews: reviews,
+                similar: [{ id: 1, title: "One" }, { id: 2, title: "Two" }] } }) }))
+            const root = createTemporaryObject(rootComponent, top)
+            const page = openPage(root, 9403)
+            tryVerify(() => page.model.hasItem && page.model.similar.count === 2, 10000)
+            const scroller = findChild(page, "titleScroller")
+            const shows = (item) => {
+                const r = item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height)
+                return r.y >= scroller.contentY - 0.5 && r.y + r.height <= scroller.contentY + scroller.height + 0.5
+            }
+            let card = null
+            tryVerify(() => (card = findChild(findChild(page, "similarRow"), "card1")) !== null)
+            compare(scroller.contentY, 0)
+            verify(!shows(card), "the card starts below the window")
+            card.forceActiveFocus(Qt.TabFocusReason)
+            verify(shows(card))
+            // Scrolled on to the end by the wheel, then back by keyboard.
+            scroller.contentY = scroller.contentHeight - scroller.height
+            const play = findChild(page, "playButton")
+            verify(!shows(play))
+            play.forceActiveFocus(Qt.BacktabFocusReason)
+            verify(shows(play))
+        }
+
         TextMetrics { id: metrics }
 
         // Service texts that look like markup are drawn as they are: no picture is fetched and
