@@ -13,8 +13,12 @@ Column {
     // A function run by "See all"; null shows no button.
     property var seeAll: null
     property AppModel appModel: null
-    // False while the row is far from view: its cards hold no pictures.
+    // False while the row is far from view: its cards hold no pictures. A row never needed
+    // yet makes no cards at all; once made, they stay, and so does where the row was paged to.
     property bool needed: true
+    property bool made: false
+    onNeededChanged: if (needed) made = true
+    Component.onCompleted: if (needed) made = true
 
     readonly property alias pager: pager
     readonly property alias list: list
@@ -117,7 +121,7 @@ Column {
             rightMargin: 16
             boundsBehavior: Flickable.StopAtBounds
             flickableDirection: Flickable.HorizontalFlick
-            model: row.items
+            model: row.made ? row.items : null
             cacheBuffer: 400
             reuseItems: true
 

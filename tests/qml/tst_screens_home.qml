@@ -235,7 +235,7 @@ Item {
         }
 
         // Rows within a view's height of the view hold their pictures, so one scrolled to has
-        // them; rows further away hold none.
+        // them; rows further away hold none, and those never near have no cards.
         function test_farRowsHoldNoPictures() {
             const root = createTemporaryObject(rootComponent, top)
             const screen = findChild(root, "screen")
@@ -244,16 +244,26 @@ Item {
             const scroller = findChild(page, "scroller")
             const picture = (row) => findChild(findChild(findChild(page, "row" + row), "card0"), "art").image
             const last = page.home.rows.count - 1
+            const lastRow = findChild(page, "row" + last)
             // The first row is below the window, yet near enough.
             tryVerify(() => picture(0).hasImage, 10000)
             verify(scroller.contentHeight - scroller.height > 2 * scroller.height, "the last row is far down")
+            // A row never near has no cards yet.
+            compare(lastRow.list.count, 0)
+            compare(findChild(lastRow, "card0"), null)
             scroller.contentY = scroller.contentHeight - scroller.height
             tryVerify(() => picture(last).hasImage, 10000)
             verify(!picture(0).hasImage)
             verify(!picture(0).ringVisible)
+            lastRow.pager.pageForward()
+            tryVerify(() => lastRow.list.contentX > lastRow.list.originX)
+            const paged = lastRow.list.contentX
             scroller.contentY = 0
             verify(!picture(last).hasImage)
             tryVerify(() => picture(0).hasImage, 10000)
+            // Cards once made stay, paged where they were.
+            verify(lastRow.list.count > 0)
+            compare(lastRow.list.contentX, paged)
         }
 
         // Signing in while Home is shown reads it again with the user's rows.
