@@ -74,6 +74,7 @@ Rectangle {
         cacheBuffer: 320
         // Cards scrolled out are kept and refilled rather than made again.
         reuseItems: true
+        FocusFollower { flickable: grid }
 
         NumberAnimation {
             id: scrollTop

@@ -21,14 +21,17 @@ QtObject {
             p = p.parent
         if (!p)
             return
+        // An item view's content can start above 0 (originY) and has margins of its own.
+        const first = f.originY - f.topMargin
+        const last = f.originY + f.contentHeight + f.bottomMargin
         const r = item.mapToItem(f.contentItem, 0, 0, item.width, item.height)
-        const top = Math.max(r.y - follower.margin, 0)
-        const bottom = Math.min(r.y + r.height + follower.margin, f.contentHeight)
+        const top = Math.max(r.y - follower.margin, first)
+        const bottom = Math.min(r.y + r.height + follower.margin, last)
         let y = f.contentY
         if (bottom > y + f.height)
             y = bottom - f.height
         if (top < y)
             y = top
-        f.contentY = Math.max(0, Math.min(y, f.contentHeight - f.height))
+        f.contentY = Math.max(first, Math.min(y, last - f.height))
     }
 }

@@ -151,6 +151,41 @@ Item {
             verify(cards < browse.items.count, cards)
         }
 
+        // Tab through the grid inside the root: each card that takes the focus is scrolled into
+        // the grid's view, never left among the cards made ahead below it.
+        function test_focusIsScrolledIntoView() {
+            const root = createTemporaryObject(rootComponent, top)
+            fixture.live.model.select(Tab.Movies)
+            let page = null
+            tryVerify(() => (page = findChild(root, "screen").item) && page.browseModel
+                            && !page.browseModel.loading && page.browseModel.items.count >= 24, 10000)
+            const grid = page.grid
+            const inGrid = (item) => {
+                for (let p = item; p; p = p.parent)
+                    if (p === grid.contentItem) return true
+                return false
+            }
+            const shows = (item) => {
+                const r = item.mapToItem(grid, 0, 0, item.width, item.height)
+                return r.y >= -0.5 && r.y + r.height <= grid.height + 0.5
+            }
+            let first = null
+            tryVerify(() => (first = grid.itemAtIndex(0)) !== null)
+            first.children[0].forceActiveFocus(Qt.TabFocusReason)
+            const start = grid.contentY
+            let cards = 0
+            for (let i = 0; i < 40; ++i) {
+                keyClick(Qt.Key_Tab)
+                const item = page.Window.activeFocusItem
+                if (inGrid(item)) {
+                    ++cards
+                    verify(shows(item), "Tab " + (i + 1) + ": the focused card shows")
+                }
+            }
+            verify(cards > 20, cards)
+            verify(grid.contentY > start, "the grid scrolled down with the focus")
+        }
+
         // Scrolling inside the root pages through a whole genre; cards scrolled out come back
         // for other titles, and such a card shows its new title, never the old one's picture.
         function test_scrollPagesToTheEndWithReusedCards() {
