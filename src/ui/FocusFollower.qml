@@ -1,3 +1,4 @@
+import Brinvale
 import QtQuick
 
 // Scrolls `flickable` so that whatever takes the keyboard focus inside it shows whole, as Tab
@@ -22,16 +23,9 @@ QtObject {
         if (!p)
             return
         // An item view's content can start above 0 (originY) and has margins of its own.
-        const first = f.originY - f.topMargin
-        const last = f.originY + f.contentHeight + f.bottomMargin
         const r = item.mapToItem(f.contentItem, 0, 0, item.width, item.height)
-        const top = Math.max(r.y - follower.margin, first)
-        const bottom = Math.min(r.y + r.height + follower.margin, last)
-        let y = f.contentY
-        if (bottom > y + f.height)
-            y = bottom - f.height
-        if (top < y)
-            y = top
-        f.contentY = Math.max(first, Math.min(y, last - f.height))
+        f.contentY = Ui.scrollToShow(f.contentY, f.height, f.originY - f.topMargin,
+                                     f.originY + f.contentHeight + f.bottomMargin,
+                                     r.y, r.y + r.height, follower.margin)
     }
 }

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 Ui::Ui(QObject *parent) : QObject(parent)
 {
     readDesktopPreference();
@@ -114,6 +116,19 @@ double Ui::progressFill(double barWidth, qint64 position, qint64 duration)
     return cardmath::progressFill(barWidth, position, duration);
 }
 double Ui::artRingSize(double width, double height) { return cardmath::artRingSize(width, height); }
+
+double Ui::scrollToShow(double contentY, double viewHeight, double first, double last, double top,
+                        double bottom, double margin)
+{
+    top = std::max(top - margin, first);
+    bottom = std::min(bottom + margin, last);
+    double y = contentY;
+    if (bottom > y + viewHeight)
+        y = bottom - viewHeight;
+    if (top < y)
+        y = top;
+    return std::max(first, std::min(y, last - viewHeight));
+}
 
 double Ui::cardWidth(int kind) { return CardKind::cardWidth(CardKind::Kind(kind)); }
 QSizeF Ui::artSize(int kind) { return CardKind::artSize(CardKind::Kind(kind)); }

@@ -47,6 +47,12 @@ public:
     // The address a card of `kind` loads for `item`, and its fallback.
     Q_INVOKABLE static QString artUrl(const Item &item, int kind);
     Q_INVOKABLE static QString artFallback(const Item &item, int kind);
+    // Where a vertical scroller goes so that a band from `top` to `bottom` (in content
+    // coordinates) shows with `margin` around it: no move when it shows already, the least move
+    // otherwise, its top first when it is taller than the view. `first` and `last` are where
+    // the content starts and ends, margins included.
+    Q_INVOKABLE static double scrollToShow(double contentY, double viewHeight, double first,
+                                           double last, double top, double bottom, double margin);
     // A key sequence as the desktop writes it beside a menu item ("Ctrl+1").
     Q_INVOKABLE static QString keySequenceText(const QString &sequence);
 

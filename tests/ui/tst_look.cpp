@@ -46,6 +46,8 @@ private slots:
     void artRingSize_data();
     void artRingSize();
     void cardSizes();
+    void scrollToShow_data();
+    void scrollToShow();
     void visibleCount_data();
     void visibleCount();
     void paging_data();
@@ -208,6 +210,34 @@ void TestLook::artRingSize()
     QFETCH(double, h);
     QFETCH(double, ring);
     QVERIFY(qFuzzyCompare(cardmath::artRingSize(w, h), ring));
+}
+
+void TestLook::scrollToShow_data()
+{
+    // A view 100 high over content from 0 to 1000, 10 of margin.
+    QTest::addColumn<double>("contentY");
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("bottom");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("shows already") << 200.0 << 0.0 << 230.0 << 260.0 << 200.0;
+    QTest::newRow("below: its bottom and margin at the view's bottom") << 200.0 << 0.0 << 330.0 << 360.0 << 270.0;
+    QTest::newRow("above: its top and margin at the view's top") << 200.0 << 0.0 << 150.0 << 180.0 << 140.0;
+    QTest::newRow("partly above") << 200.0 << 0.0 << 195.0 << 225.0 << 185.0;
+    QTest::newRow("taller than the view: its top") << 200.0 << 0.0 << 400.0 << 600.0 << 390.0;
+    QTest::newRow("near the start: not past it") << 200.0 << 0.0 << 5.0 << 30.0 << 0.0;
+    QTest::newRow("near the end: not past it") << 200.0 << 0.0 << 960.0 << 995.0 << 900.0;
+    QTest::newRow("content starting above 0") << 0.0 << -40.0 << -35.0 << -10.0 << -40.0;
+}
+
+void TestLook::scrollToShow()
+{
+    QFETCH(double, contentY);
+    QFETCH(double, first);
+    QFETCH(double, top);
+    QFETCH(double, bottom);
+    QFETCH(double, expected);
+    QCOMPARE(Ui::scrollToShow(contentY, 100, first, 1000, top, bottom, 10), expected);
 }
 
 void TestLook::cardSizes()
