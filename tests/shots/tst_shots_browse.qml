@@ -25,6 +25,12 @@ Item {
             grabImage(item).save(path)
             verify(fixture.exists(path), path)
         }
+        // The answer cache lives in the build folder: without this, a page could show what
+        // another test scripted in an earlier run.
+        function init() {
+            fixture.resetService()
+            fixture.clearAnswerCache()
+        }
         function cleanup() {
             fixture.live.model.select(Tab.Home)
         }
