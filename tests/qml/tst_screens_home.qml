@@ -247,7 +247,8 @@ Item {
             const lastRow = findChild(page, "row" + last)
             // The first row is below the window, yet near enough.
             tryVerify(() => picture(0).hasImage, 10000)
-            verify(scroller.contentHeight - scroller.height > 2 * scroller.height, "the last row is far down")
+            // The column places its rows in a later pass than the first row's picture can come.
+            tryVerify(() => scroller.contentHeight - scroller.height > 2 * scroller.height, 5000, "the last row is far down")
             // A row never near has no cards yet.
             compare(lastRow.list.count, 0)
             compare(findChild(lastRow, "card0"), null)

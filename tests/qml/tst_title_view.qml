@@ -127,10 +127,13 @@ Item {
             let rows = itemsNamed(view, "episodeRow")
             verify(rows.length < 40, rows.length)
             verify(rows.some(r => r.episode.number === 1))
-            // At the page's end the last episode is there, above the sections that follow.
-            // The list's height is exact, so one move to the page's end is enough.
-            page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
-            tryVerify(() => itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000), 20000)
+            // At the page's end the last episode is there, above the sections that follow. Should
+            // the page's height change after the move (a later layout pass on a loaded machine),
+            // the move is made again; where the row sits is checked below.
+            tryVerify(() => {
+                page.scroller.contentY = page.scroller.contentHeight - page.scroller.height
+                return itemsNamed(view, "episodeRow").some(r => r.episode.number === 10000)
+            }, 20000)
             rows = itemsNamed(view, "episodeRow")
             verify(rows.length < 40, rows.length)
             const last = rows.find(r => r.episode.number === 10000)
@@ -231,10 +234,10 @@ Item {
                 reviews.push({ name: "Reviewer " + i, rating: i, body: "Body " + i })
             fixture.clearAnswerCache()
             verify(fixture.script("title", { body: JSON.stringify({ ok: true, data: {
-                id: 9403, title: "Focus", type: "movie", reviews: reviews,
+                id: 9405, title: "Focus", type: "movie", reviews: reviews,
                 similar: [{ id: 1, title: "One" }, { id: 2, title: "Two" }] } }) }))
             const root = createTemporaryObject(rootComponent, top)
-            const page = openPage(root, 9403)
+            const page = openPage(root, 9405)
             tryVerify(() => page.model.hasItem && page.model.similar.count === 2, 10000)
             const scroller = findChild(page, "titleScroller")
             const shows = (item) => {
